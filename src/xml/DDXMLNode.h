@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Object.h"
+#include "xml/DDXMLWrapperAllocator.h"
 
 #include <libxml/tree.h>
 
@@ -65,7 +66,8 @@ protected:
     };
 
 public:
-    using Nodes = std::vector<fnd::Ref<DDXMLNode>>;
+    // Lists of nodes come from the wrapper pool, as the wrappers do: a walk makes one per element.
+    using Nodes = std::vector<fnd::Ref<DDXMLNode>, DDXMLWrapperAllocator<fnd::Ref<DDXMLNode>>>;
 
     DDXMLNode(ConstructionKey, xmlKindPtr record, bool freeOnDealloc);
     ~DDXMLNode() override;

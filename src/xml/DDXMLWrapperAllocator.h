@@ -4,8 +4,8 @@
 
 #include <new>
 
-// The allocator for std::allocate_shared: wrappers with their reference counts come from the pool;
-// anything larger comes from operator new.
+// Wrappers with their reference counts (through std::allocate_shared) and the lists navigation
+// returns come from the pool; anything larger comes from operator new.
 template<typename T>
 class DDXMLWrapperAllocator {
 public:
@@ -18,14 +18,14 @@ public:
     T* allocate(size_t count)
     {
         if (fitsBlock(count))
-            return static_cast<T*>(DDXMLWrapperPool::allocate(sizeof(T)));
+            return static_cast<T*>(DDXMLWrapperPool::allocate(count * sizeof(T)));
         return static_cast<T*>(::operator new(count * sizeof(T), std::align_val_t(alignof(T))));
     }
 
     void deallocate(T* pointer, size_t count) noexcept
     {
         if (fitsBlock(count))
-            DDXMLWrapperPool::deallocate(pointer);
+            DDXMLWrapperPool::deallocate(pointer, count * sizeof(T));
         else
             ::operator delete(pointer, std::align_val_t(alignof(T)));
     }
@@ -36,6 +36,6 @@ public:
 private:
     static bool fitsBlock(size_t count)
     {
-        return count == 1 && sizeof(T) <= DDXMLWrapperPool::blockSize && alignof(T) <= alignof(std::max_align_t);
+        return count <= DDXMLWrapperPool::largestBlock / sizeof(T) && alignof(T) <= alignof(std::max_align_t);
     }
 };

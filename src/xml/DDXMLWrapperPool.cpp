@@ -7,18 +7,18 @@
 
 namespace {
 
-constexpr size_t blocksPerChunk = 256;
+constexpr size_t chunkSize = 32 * 1024;
 
-struct alignas(std::max_align_t) Block {
-    unsigned char bytes[DDXMLWrapperPool::blockSize];
+struct alignas(std::max_align_t) Chunk {
+    unsigned char bytes[chunkSize];
 };
 
 // Chunks live as long as the process: a block may be freed on any thread at any time.
 struct Shared {
     std::mutex lock;
-    std::vector<std::unique_ptr<Block[]>> chunks;
-    // Blocks left by finished threads.
-    void* orphans = nullptr;
+    std::vector<std::unique_ptr<Chunk>> chunks;
+    // Blocks left by finished threads, by size.
+    void* orphans[DDXMLWrapperPool::sizeClassCount] = {};
 };
 
 Shared& shared()
@@ -29,23 +29,25 @@ Shared& shared()
 
 }
 
-constinit thread_local DDXMLWrapperPool::FreeBlock* DDXMLWrapperPool::s_free = nullptr;
+constinit thread_local DDXMLWrapperPool::FreeBlock* DDXMLWrapperPool::s_free[DDXMLWrapperPool::sizeClassCount] = {};
 
 // Hands the thread's free blocks to the others when the thread finishes.
 void DDXMLWrapperPool::handOverOnThreadExit()
 {
-    FreeBlock* first = std::exchange(s_free, nullptr);
-    if (!first)
-        return;
-    FreeBlock* last = first;
-    while (last->next)
-        last = last->next;
-    std::lock_guard guard(shared().lock);
-    last->next = static_cast<FreeBlock*>(shared().orphans);
-    shared().orphans = first;
+    for (size_t sizeClass = 0; sizeClass < sizeClassCount; ++sizeClass) {
+        FreeBlock* first = std::exchange(s_free[sizeClass], nullptr);
+        if (!first)
+            continue;
+        FreeBlock* last = first;
+        while (last->next)
+            last = last->next;
+        std::lock_guard guard(shared().lock);
+        last->next = static_cast<FreeBlock*>(shared().orphans[sizeClass]);
+        shared().orphans[sizeClass] = first;
+    }
 }
 
-DDXMLWrapperPool::FreeBlock* DDXMLWrapperPool::refill()
+DDXMLWrapperPool::FreeBlock* DDXMLWrapperPool::refill(size_t sizeClass)
 {
     struct HandOver {
         ~HandOver() { handOverOnThreadExit(); }
@@ -55,17 +57,18 @@ DDXMLWrapperPool::FreeBlock* DDXMLWrapperPool::refill()
 
     Shared& pool = shared();
     std::lock_guard guard(pool.lock);
-    if (pool.orphans) {
-        s_free = static_cast<FreeBlock*>(std::exchange(pool.orphans, nullptr));
-        return s_free;
+    if (pool.orphans[sizeClass]) {
+        s_free[sizeClass] = static_cast<FreeBlock*>(std::exchange(pool.orphans[sizeClass], nullptr));
+        return s_free[sizeClass];
     }
-    auto chunk = std::make_unique_for_overwrite<Block[]>(blocksPerChunk);
-    for (size_t index = 0; index < blocksPerChunk; ++index) {
-        auto* block = reinterpret_cast<FreeBlock*>(&chunk[index]);
-        block->next = s_free;
-        s_free = block;
-        poison(block);
+    auto chunk = std::make_unique_for_overwrite<Chunk>();
+    size_t blockSize = blockSizes[sizeClass];
+    for (size_t offset = 0; offset + blockSize <= chunkSize; offset += blockSize) {
+        auto* block = reinterpret_cast<FreeBlock*>(chunk->bytes + offset);
+        block->next = s_free[sizeClass];
+        s_free[sizeClass] = block;
+        poison(block, blockSize);
     }
     pool.chunks.push_back(std::move(chunk));
-    return s_free;
+    return s_free[sizeClass];
 }
