@@ -21,14 +21,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -238,7 +241,9 @@ void BM_PickerOpenIncludingLoadingA5000PersonVCardFile(benchmark::State& state)
 BENCHMARK(BM_PickerOpenIncludingLoadingA5000PersonVCardFile)->Unit(benchmark::kMillisecond);
 
 // From the publication of the contact list to the first frame of a picker opened before it: the
-// picker must wake on the publication itself, not at its next look.
+// picker must wake on the publication itself, not at its next look. Besides the mean, the counters
+// give the median and the longest wait: a busy host stalls a thread for tens of milliseconds now
+// and then, which moves the mean of forty waits without saying anything about the picker.
 void BM_PickerFrameAfterALatePublication(benchmark::State& state)
 {
     std::shared_ptr<BrenzoAppDelegate> application;
@@ -248,7 +253,7 @@ void BM_PickerFrameAfterALatePublication(benchmark::State& state)
     auto list = application->allContact();
     auto placeholder = board->mainTouchImageView()->children().front();
 
-    double total = 0;
+    std::vector<double> latencies;
     for (auto _ : state) {
         application->setAllContact(nullptr);
         std::atomic<std::chrono::steady_clock::time_point> publishedAt;
@@ -264,12 +269,17 @@ void BM_PickerFrameAfterALatePublication(benchmark::State& state)
         loader.join();
         std::chrono::duration<double> latency = shown - publishedAt.load();
         state.SetIterationTime(latency.count());
-        total += latency.count() * 1000;
+        latencies.push_back(latency.count() * 1000);
 
         board->dismissSettingsView();
         fnd::RunLoop::main().runUntilIdle();
     }
-    state.counters["publication_to_frame_ms"] = state.iterations() ? total / double(state.iterations()) : 0;
+    if (!latencies.empty()) {
+        std::sort(latencies.begin(), latencies.end());
+        state.counters["publication_to_frame_ms"] = std::accumulate(latencies.begin(), latencies.end(), 0.0) / double(latencies.size());
+        state.counters["median_ms"] = latencies[latencies.size() / 2];
+        state.counters["longest_ms"] = latencies.back();
+    }
     closeApplication(window);
 }
 BENCHMARK(BM_PickerFrameAfterALatePublication)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
