@@ -36,6 +36,6 @@ public:
 private:
     static bool fitsBlock(size_t count)
     {
-        return count <= DDXMLWrapperPool::largestBlock / sizeof(T) && alignof(T) <= alignof(std::max_align_t);
+        return DDXMLWrapperPool::fits(count * sizeof(T)) && alignof(T) <= alignof(std::max_align_t);
     }
 };

@@ -389,25 +389,22 @@ TEST(DDXMLOwnershipTest, ListsOfChildrenOfEverySizeOutliveTheThreadThatMadeThem)
 {
     // Lists of 1 to 300 children span every block size of the wrapper pool and the allocations
     // past it; they are read and released on another thread than the one that made them.
+    constexpr size_t counts[] = { 1, 8, 9, 16, 17, 64, 65, 128, 129, 300 };
     std::vector<std::optional<DDXMLNode::Nodes>> lists;
-    std::vector<fnd::Ref<DDXMLDocument>> documents;
     std::thread([&] {
-        for (int count : { 1, 8, 9, 16, 17, 64, 65, 128, 129, 300 }) {
+        for (size_t count : counts) {
             std::string text = "<r>";
-            for (int child = 0; child < count; ++child)
+            for (size_t child = 0; child < count; ++child)
                 text += "<c n='" + std::to_string(child) + "'/>";
-            auto document = parse(text + "</r>");
-            lists.push_back(document->rootElement()->children());
-            documents.push_back(document);
+            // Only the lists' wrappers keep the documents alive.
+            lists.push_back(parse(text + "</r>")->rootElement()->children());
         }
     }).join();
-    documents.clear();
-    size_t expected[] = { 1, 8, 9, 16, 17, 64, 65, 128, 129, 300 };
-    ASSERT_EQ(lists.size(), std::size(expected));
+    ASSERT_EQ(lists.size(), std::size(counts));
     for (size_t index = 0; index < lists.size(); ++index) {
-        ASSERT_EQ(lists[index]->size(), expected[index]);
+        ASSERT_EQ(lists[index]->size(), counts[index]);
         auto last = std::dynamic_pointer_cast<DDXMLElement>(lists[index]->back());
-        EXPECT_EQ(last->attributeForName("n")->stringValue(), std::to_string(expected[index] - 1));
+        EXPECT_EQ(last->attributeForName("n")->stringValue(), std::to_string(counts[index] - 1));
     }
     lists.clear();
     // The blocks freed here serve this thread's next lists.
