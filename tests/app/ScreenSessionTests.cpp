@@ -1,0 +1,78 @@
+#include "ScriptedSession.h"
+
+#include "platform/graphics/Image.h"
+
+#include <cstdio>
+
+#include <sys/wait.h>
+
+namespace brenzo::testing {
+
+namespace {
+
+// The frame "(x, y, width, height)" on the first line of a tree that holds the fragment.
+std::optional<gfx::Rect> frameOnLine(const Session& session, std::string_view fragment)
+{
+    for (auto& line : session.lines) {
+        if (line.find(fragment) == std::string::npos)
+            continue;
+        double x = 0, y = 0, width = 0, height = 0;
+        auto open = line.find('(');
+        if (open != std::string::npos && std::sscanf(line.c_str() + open, "(%lf, %lf, %lf, %lf)", &x, &y, &width, &height) == 4)
+            return gfx::Rect { x, y, width, height };
+    }
+    return std::nullopt;
+}
+
+// The pixels of a screenshot's area, row by row.
+std::vector<gfx::Pixel> pixelsIn(const std::filesystem::path& screenshot, const gfx::Rect& area)
+{
+    auto image = gfx::Image::createWithContentsOfFile(screenshot);
+    EXPECT_TRUE(image) << screenshot;
+    std::vector<gfx::Pixel> pixels;
+    for (double y = area.minY(); image && y < area.maxY(); ++y) {
+        for (double x = area.minX(); x < area.maxX(); ++x)
+            pixels.push_back(image->pixelAt(size_t(x), size_t(y)));
+    }
+    return pixels;
+}
+
+// The composers' To field and Send button, in screen points: both composers lay their screens
+// out alike, under the status bar and a navigation bar.
+constexpr auto recipientField = "160 129";
+constexpr auto sendButton = "288 42";
+
+}
+
+TEST_F(ScriptedSession, TheComposersSendButtonLooksEnabledExactlyWhileThereIsARecipient)
+{
+    struct Composer {
+        std::string opening;
+        std::string recipient;
+        std::string sentLine;
+    };
+    for (auto& composer : { Composer { "press \"SMS\"\n", "555 0100", "text message sent to 555 0100" },
+             Composer { "press \"More...\"\npress \"Email\"\n", "anne@example.com", "mail sent to anne@example.com" } }) {
+        SCOPED_TRACE(composer.recipient);
+        auto shot = [&](const char* name) { return (m_folder.path() / name).string(); };
+        auto session = run("press \"action\"\n" + composer.opening + "wait 1\n"
+            + "tree\n"
+              "screenshot "
+            + shot("empty.png") + "\ntap " + recipientField + "\ntype \"" + composer.recipient + "\"\nscreenshot " + shot("typed.png")
+            + "\nclear\nscreenshot " + shot("emptied.png") + "\ntype \"" + composer.recipient + "\"\ntap " + sendButton + "\nquit\n");
+        EXPECT_EQ(session.status, 0) << log();
+
+        // The navigation bar lies under the 20-point status bar.
+        auto button = frameOnLine(session, "item=\"Send\"");
+        ASSERT_TRUE(button);
+        auto area = button->offsetBy(0, 20);
+        EXPECT_TRUE(area.containsPoint({ 288, 42 }));
+        auto empty = pixelsIn(shot("empty.png"), area);
+        EXPECT_NE(pixelsIn(shot("typed.png"), area), empty);
+        EXPECT_EQ(pixelsIn(shot("emptied.png"), area), empty);
+        // Drawn enabled, it takes the tap too.
+        EXPECT_TRUE(session.containsLine(composer.sentLine)) << ::testing::PrintToString(session.lines);
+    }
+}
+
+}
