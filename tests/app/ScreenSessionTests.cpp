@@ -75,4 +75,25 @@ TEST_F(ScriptedSession, TheComposersSendButtonLooksEnabledExactlyWhileThereIsARe
     }
 }
 
+TEST_F(ScriptedSession, APressForAContactOutOfSightGivesTheDragsThatBringItIntoSight)
+{
+    auto session = run("tap 55 68\nwait 0.5\npress \"Zoé Zimmermann\"\npress \"Nobody Here\"\nquit\n");
+    EXPECT_EQ(WEXITSTATUS(session.status), 1) << log();
+    ASSERT_EQ(session.lines.size(), 2u) << ::testing::PrintToString(session.lines);
+    const std::string prefix = "error: line 3: row \"Zoé Zimmermann\" lies outside the visible rows; scroll to it first with drag (";
+    ASSERT_EQ(session.lines[0].rfind(prefix, 0), 0u) << session.lines[0];
+    EXPECT_EQ(session.lines[1], "error: line 4: nothing to press for \"Nobody Here\"");
+
+    // The drags it names, as often as it says, bring the row into sight, where a press picks it.
+    auto hint = session.lines[0].substr(prefix.size(), session.lines[0].size() - prefix.size() - 1);
+    auto comma = hint.find(", ");
+    int times = comma == std::string::npos ? 1 : std::stoi(hint.substr(comma + 2));
+    std::string script = "tap 55 68\nwait 0.5\n";
+    for (int drag = 0; drag < times; ++drag)
+        script += hint.substr(0, comma) + "\n";
+    auto picked = run(script + "press \"Zoé Zimmermann\"\nwait 1\nquit\n");
+    EXPECT_EQ(picked.status, 0) << ::testing::PrintToString(picked.lines);
+    EXPECT_NE(readFile(boardFile()).find("<title>Zimmermann Zoé</title>"), std::string::npos);
+}
+
 }

@@ -379,6 +379,9 @@ void TerminalDriver::pressCommand(const Words& words, int lineNumber)
         error(lineNumber, result.description + " is disabled");
     else if (result.status == PressFinder::Result::Status::Ambiguous)
         error(lineNumber, "\"" + words[1] + "\" could be any of: " + result.description + "; nothing pressed");
+    else if (result.status == PressFinder::Result::Status::OutOfSight)
+        error(lineNumber, result.description + " lies outside the visible rows; scroll to it first with drag"
+                + (result.scrollHint.empty() ? std::string() : " (" + result.scrollHint + ")"));
 }
 
 void TerminalDriver::typeCommand(const Words& words, int lineNumber)
