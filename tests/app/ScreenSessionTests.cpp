@@ -96,4 +96,31 @@ TEST_F(ScriptedSession, APressForAContactOutOfSightGivesTheDragsThatBringItIntoS
     EXPECT_NE(readFile(boardFile()).find("<title>Zimmermann Zoé</title>"), std::string::npos);
 }
 
+TEST_F(ScriptedSession, NumbersAreReadAlikeByEveryCommandAndErrorsStayOneLine)
+{
+    auto session = run("\xEF\xBB\xBFlocation 52.5 4.25\n"
+                       "location nan nan\n"
+                       "location -inf 0\n"
+                       "location 1e999 0\n"
+                       "location 0 1e-400\n"
+                       "tap 1e999 10\n"
+                       "wait 1e-400\n"
+                       "press \"Two\\nlines\"\n"
+                       "location\n"
+                       "quit\n");
+    EXPECT_EQ(WEXITSTATUS(session.status), 1) << log();
+    std::string at = "at 52.50000,4.25000 \u00B110 m";
+    EXPECT_EQ(session.lines, (std::vector<std::string> {
+                                 "location services on, not-determined, significant changes available, " + at,
+                                 "error: line 2: \"nan\" is not a finite number",
+                                 "error: line 3: \"-inf\" is not a finite number",
+                                 "error: line 4: \"1e999\" is out of range for a number",
+                                 "error: line 5: \"1e-400\" is out of range for a number",
+                                 "error: line 6: \"1e999\" is out of range for a number",
+                                 "error: line 7: \"1e-400\" is out of range for a number",
+                                 "error: line 8: nothing to press for \"Two\\nlines\"",
+                                 "location services on, not-determined, significant changes available, " + at,
+                             }));
+}
+
 }
