@@ -123,4 +123,16 @@ TEST_F(ScriptedSession, NumbersAreReadAlikeByEveryCommandAndErrorsStayOneLine)
                              }));
 }
 
+TEST_F(ScriptedSession, HelpPrintsTheUsageAndStartsNothing)
+{
+    for (auto option : { "--help", "-h" }) {
+        auto help = runShellCommand(std::string("'") + BRENZO_APP_PATH + "' " + option + " --home '" + home().string() + "' 2>/dev/null </dev/null");
+        EXPECT_EQ(help.status, 0) << option;
+        ASSERT_EQ(help.lines.size(), 1u) << option;
+        EXPECT_EQ(help.lines[0].rfind("usage: ", 0), 0u) << help.lines[0];
+        EXPECT_NE(help.lines[0].find("[--script FILE"), std::string::npos) << help.lines[0];
+        EXPECT_FALSE(std::filesystem::exists(home())) << option;
+    }
+}
+
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Effects.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LaunchOptions.h"
 #include "platform/ui/TerminalDriver.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextInput.h"
@@ -500,6 +501,14 @@ TEST_F(TerminalDriverTest, ApplicationMainRunsAScriptAgainstADelegateMadeByName)
     // The worker may finish during the launch or after the press: the terminal prints it either way.
     EXPECT_TRUE(printed == "opened URL tel:0612345678\nloaded\n" || printed == "loaded\nopened URL tel:0612345678\n") << printed;
     EXPECT_FALSE(ui::Application::shared().isActive());
+
+    // --help and -h print the usage and start nothing, whatever follows them.
+    for (auto help : { "--help", "-h" }) {
+        ui::Application::shared().setDelegate(nullptr);
+        EXPECT_EQ(runMain({ "brenzo", help, "--scale", "3" }, "TerminalTestDelegate", printed), 0) << help;
+        EXPECT_EQ(printed, ui::LaunchOptions::usage("brenzo") + "\n");
+        EXPECT_FALSE(ui::Application::shared().delegate());
+    }
 
     arguments[1] = "brenzo";
     EXPECT_EQ(runMain(arguments, "TerminalTestDelegate", printed), 2);
