@@ -8,7 +8,6 @@
 #include "services/ServiceEndpoints.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace {
 
@@ -17,15 +16,6 @@ using ui::TerminalDriver;
 
 constexpr auto locationUsage = "usage: location [LAT LON [ACCURACY [ALTITUDE [ALTITUDE-ACCURACY]]] | on | off | clear"
                                " | authorized | denied | restricted | not-determined | significant-changes on|off]";
-
-std::optional<double> parseNumber(const std::string& word)
-{
-    double value = 0;
-    auto [end, failure] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (failure != std::errc() || end != word.data() + word.size())
-        return std::nullopt;
-    return value;
-}
 
 std::optional<bool> parseSwitch(const std::string& word)
 {
@@ -40,9 +30,10 @@ std::optional<std::string> setFix(const Arguments& arguments)
 {
     std::vector<double> values;
     for (auto& word : arguments) {
-        auto value = parseNumber(word);
+        std::string problem;
+        auto value = TerminalDriver::parseNumber(word, problem);
         if (!value)
-            return "\"" + word + "\" is not a number";
+            return problem;
         values.push_back(*value);
     }
     if (values.size() < 2 || values.size() > 5)

@@ -1,7 +1,9 @@
 #include "ScriptedSession.h"
 
+#include "platform/graphics/Image.h"
 #include "support/LoopbackServer.h"
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 
@@ -10,15 +12,20 @@ namespace brenzo::testing {
 namespace {
 
 // Plays Facebook's mobile site: the feed dialog answers by sending the browser to the dialog's
-// success address, as the service does once the post is made.
+// success address, as the service does once the post is made, or shows its page and waits.
 class FacebookSite {
 public:
-    FacebookSite()
+    enum class Feed { PostsAtOnce, ShowsItsPage };
+
+    explicit FacebookSite(Feed feed = Feed::PostsAtOnce)
     {
-        m_server.http().Get("/dialog/feed", [this](const httplib::Request& request, httplib::Response& response) {
+        m_server.http().Get("/dialog/feed", [this, feed](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard guard(m_lock);
             m_feeds.push_back(request.params);
-            response.set_redirect("fbconnect://success?post_id=1");
+            if (feed == Feed::PostsAtOnce)
+                response.set_redirect("fbconnect://success?post_id=1");
+            else
+                response.set_content("<html><body><p>Post to your wall</p></body></html>", "text/html");
         });
         m_server.start();
     }
@@ -90,6 +97,53 @@ TEST_F(ScriptedSession, TheShareButtonPostsToFacebookAfterALoginThatReturnsThrou
     auto preferences = readFile(home() / "Library" / "Preferences" / "com.brenzo.Brenzo.plist");
     EXPECT_NE(preferences.find("TERMINALTOKEN"), std::string::npos);
     EXPECT_EQ(preferences.find("kSHKStoredItem"), std::string::npos);
+}
+
+TEST_F(ScriptedSession, TheFacebookDialogsRoundCloseButtonLiesOverThePageAndClosesIt)
+{
+    FacebookSite site(FacebookSite::Feed::ShowsItsPage);
+    auto services = "--services '" + site.writeServicesFile(m_folder.path()).string() + "'";
+    auto shot = (m_folder.path() / "dialog.png").string();
+    auto first = run("press \"action\"\n"
+                     "press \"Facebook\"\n"
+                     "wait 1\n"
+                     "open-url fb517390286044913://authorize#access_token=TERMINALTOKEN&expires_in=3600\n"
+                     "wait 1\n"
+                     "tree\n"
+                     "screenshot "
+            + shot
+            + "\n"
+              "tap 16 36\n"
+              "wait 1\n"
+              "tree\n"
+              "quit\n",
+        services);
+    EXPECT_EQ(first.status, 0) << log();
+    EXPECT_EQ(site.feeds().size(), 1u);
+    EXPECT_TRUE(first.containsLine("Button (2, 2, 29, 29) label=\"Close\" image=\"FBDialog.bundle/images/close.png\""));
+    auto image = gfx::Image::createWithContentsOfFile(shot);
+    ASSERT_TRUE(image);
+    // The dialog fills the application frame; the button's middle is the white cross, and beside it,
+    // over the page's corner, the dark disc; the page itself is white.
+    auto cross = image->pixelAt(16, 36);
+    auto disc = image->pixelAt(23, 36);
+    auto page = image->pixelAt(60, 60);
+    EXPECT_GT(cross.red, 200);
+    EXPECT_LT(disc.red, 90);
+    EXPECT_EQ(page.red, 255);
+    // The tap on the button closed the dialog: only the first tree shows it.
+    EXPECT_EQ(std::count_if(first.lines.begin(), first.lines.end(), [](auto& line) { return line.find("FBDialog (") != std::string::npos; }), 1);
+
+    // Logged in by now, the next share shows the page at once; pressing "Close" closes it.
+    auto second = run("press \"action\"\npress \"Facebook\"\nwait 1\ntree\npress \"Close\"\nwait 1\ntree\nquit\n", services);
+    EXPECT_EQ(second.status, 0) << log();
+    EXPECT_EQ(site.feeds().size(), 2u);
+    auto dialog = std::find_if(second.lines.begin(), second.lines.end(), [](auto& line) { return line.find("FBDialog (") != std::string::npos; });
+    auto lastTree = std::find(second.lines.rbegin(), second.lines.rend(), "Window (0, 0, 320, 480)");
+    ASSERT_NE(dialog, second.lines.end()) << ::testing::PrintToString(second.lines);
+    ASSERT_NE(lastTree, second.lines.rend());
+    EXPECT_LT(dialog, lastTree.base() - 1);
+    EXPECT_EQ(std::find_if(lastTree.base(), second.lines.end(), [](auto& line) { return line.find("FBDialog") != std::string::npos; }), second.lines.end());
 }
 
 }

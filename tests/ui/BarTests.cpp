@@ -9,8 +9,11 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ModalPanelRegistry.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/PressFinder.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TabBar.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/TouchDriver.h"
 #include "support/TemporaryDirectory.h"
@@ -88,6 +91,80 @@ TEST_F(BarTest, ToolbarItemsAreLaidOutWithFlexibleSpaceSharingTheRest)
     driver.tap({ 290, 448 });
     EXPECT_FALSE(action->press());
     EXPECT_EQ(sent.size(), 1u);
+}
+
+// The pixels of a screen area, row by row.
+std::vector<gfx::Pixel> pixelsIn(const gfx::Image& screen, const gfx::Rect& area)
+{
+    std::vector<gfx::Pixel> pixels;
+    for (double y = area.minY(); y < area.maxY(); ++y) {
+        for (double x = area.minX(); x < area.maxX(); ++x)
+            pixels.push_back(pixelAtPoint(screen, x, y));
+    }
+    return pixels;
+}
+
+TEST_F(BarTest, ButtonsFollowTheStateOfTheirItemsInEveryKindOfBar)
+{
+    // A navigation bar's "Send", a tool bar's "Trash" and a tab, each enabled when its button is made.
+    auto navigationBar = ui::NavigationBar::create({ 0, 20, 320, 44 });
+    auto send = ui::BarButtonItem::createWithTitle("Send", ui::BarButtonItemStyle::Done, counting("send", sent));
+    auto screenItem = ui::NavigationItem::createWithTitle("New Message");
+    screenItem->setRightBarButtonItem(send);
+    navigationBar->setItems({ screenItem });
+    auto toolbar = ui::Toolbar::create({ 0, 436, 320, 44 });
+    auto trash = ui::BarButtonItem::createWithBarButtonSystemItem(ui::BarButtonSystemItem::Trash, counting("trash", sent));
+    toolbar->setItems({ ui::BarButtonItem::createWithBarButtonSystemItem(ui::BarButtonSystemItem::FlexibleSpace), trash });
+    auto tabBar = ui::TabBar::create({ 0, 200, 320, 49 });
+    auto tab = ui::TabBarItem::createWithTitle("Recents", nullptr, 1);
+    tabBar->setItems({ ui::TabBarItem::createWithTitle("Favourites", nullptr, 0), tab });
+    for (auto& bar : std::initializer_list<std::shared_ptr<ui::View>> { navigationBar, toolbar, tabBar })
+        window->addSubview(bar);
+    window->layoutIfNeeded();
+    auto sendButton = [&]() -> std::shared_ptr<ui::View> {
+        for (auto& view : navigationBar->subviews()) {
+            if (auto* button = dynamic_cast<ui::BarButtonView*>(view.get()); button && button->item() == send)
+                return view;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(sendButton());
+    auto sendArea = navigationBar->convertRectToScreen(sendButton()->frame());
+    auto trashArea = toolbar->convertRectToScreen(toolbar->viewForItem(*trash)->frame());
+    gfx::Rect tabArea { 160, 200, 160, 49 };
+    auto shot = [] {
+        auto screen = ui::Renderer::renderScreen(1);
+        EXPECT_TRUE(screen);
+        return screen;
+    };
+
+    auto enabled = shot();
+    send->setEnabled(false);
+    trash->setEnabled(false);
+    tab->setEnabled(false);
+    auto disabled = shot();
+    for (auto& area : { sendArea, trashArea, tabArea })
+        EXPECT_NE(pixelsIn(*disabled, area), pixelsIn(*enabled, area)) << area.minX() << "," << area.minY();
+    // Disabled buttons let a tap through to the bar beneath.
+    ui::TouchDriver finger;
+    finger.tap({ sendArea.midX(), sendArea.midY() });
+    finger.tap({ trashArea.midX(), trashArea.midY() });
+    EXPECT_TRUE(sent.empty());
+
+    send->setEnabled(true);
+    trash->setEnabled(true);
+    tab->setEnabled(true);
+    auto again = shot();
+    for (auto& area : { sendArea, trashArea, tabArea })
+        EXPECT_EQ(pixelsIn(*again, area), pixelsIn(*enabled, area)) << area.minX() << "," << area.minY();
+    finger.tap({ sendArea.midX(), sendArea.midY() });
+    finger.tap({ trashArea.midX(), trashArea.midY() });
+    EXPECT_EQ(sent, (std::vector<std::string> { "send", "trash" }));
+
+    // A longer title gives the button more room in the navigation bar.
+    send->setTitle("Send Now");
+    window->layoutIfNeeded();
+    EXPECT_GT(sendButton()->frame().width(), sendArea.width());
 }
 
 TEST_F(BarTest, ItemsAreFoundByTitleSystemNameOrImageName)

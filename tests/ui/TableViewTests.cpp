@@ -9,6 +9,7 @@
 #include "platform/ui/TableViewController.h"
 #include "platform/ui/TouchDriver.h"
 
+#include <cstdio>
 #include <set>
 
 namespace brenzo::testing {
@@ -224,6 +225,48 @@ TEST_F(TableViewTest, DraggingScrollsWithoutSelecting)
     EXPECT_TRUE(controller->selections.empty());
     EXPECT_GT(table->contentOffset().y, 150);
     EXPECT_FALSE(table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+}
+
+// Plays the scroll hint of a press ("drag X1 Y1 X2 Y2" with ", N times" when it takes several)
+// and answers which way the finger moved: up (negative) or down.
+double playScrollHint(const std::string& hint)
+{
+    double fromX = 0, fromY = 0, toX = 0, toY = 0;
+    int times = 1;
+    int read = std::sscanf(hint.c_str(), "drag %lf %lf %lf %lf, %d times", &fromX, &fromY, &toX, &toY, &times);
+    EXPECT_GE(read, 4) << hint;
+    ui::TouchDriver finger;
+    for (int drag = 0; drag < times; ++drag)
+        finger.drag({ fromX, fromY }, { toX, toY }, 10);
+    return toY - fromY;
+}
+
+TEST_F(TableViewTest, APressForARowOutOfSightSaysSoAndGivesTheDragThatBringsItIntoSight)
+{
+    auto controller = show({ 60 });
+    auto table = controller->tableView();
+    auto subviews = table->subviews().size();
+    auto result = ui::PressFinder::press("Row 0.45");
+    EXPECT_EQ(result.status, ui::PressFinder::Result::Status::OutOfSight);
+    EXPECT_EQ(result.description, "row \"Row 0.45\"");
+    EXPECT_TRUE(controller->selections.empty());
+    // Looking at the rows out of sight left no cell on the table and made at most one cell more.
+    EXPECT_EQ(table->subviews().size(), subviews);
+    EXPECT_LE(controller->madeCells.size(), 12u);
+    EXPECT_EQ(ui::PressFinder::press("Row 0.60").status, ui::PressFinder::Result::Status::NotFound);
+
+    // The finger moves up to bring a row below into sight, as often as the hint says.
+    EXPECT_LT(playScrollHint(result.scrollHint), 0);
+    ASSERT_TRUE(table->cellForRowAtIndexPath(ui::IndexPath::forRow(45, 0))) << result.scrollHint;
+    EXPECT_EQ(ui::PressFinder::press("Row 0.45").status, ui::PressFinder::Result::Status::Pressed);
+    EXPECT_EQ(controller->selections, std::vector<ui::IndexPath> { ui::IndexPath::forRow(45, 0) });
+
+    // A row above comes back with the finger moving down; the text may differ in case.
+    result = ui::PressFinder::press("row 0.1");
+    EXPECT_EQ(result.status, ui::PressFinder::Result::Status::OutOfSight);
+    EXPECT_GT(playScrollHint(result.scrollHint), 0);
+    EXPECT_EQ(ui::PressFinder::press("row 0.1").status, ui::PressFinder::Result::Status::Pressed);
+    EXPECT_EQ(controller->selections.back(), ui::IndexPath::forRow(1, 0));
 }
 
 TEST_F(TableViewTest, EditingBlocksSelectionUnlessAllowed)

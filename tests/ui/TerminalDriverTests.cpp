@@ -12,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Effects.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LaunchOptions.h"
 #include "platform/ui/TerminalDriver.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextInput.h"
@@ -380,12 +381,57 @@ TEST_F(TerminalDriverTest, NumbersThatCannotBeCarriedOutAreRefusedAndQuitTakesNo
                          "error: line 2: \"-inf\" is not a finite number",
                          "error: line 3: STEPS must be a whole number from 1 to 10000",
                          "error: line 4: STEPS must be a whole number from 1 to 10000",
-                         "error: line 5: \"1e999\" is not a number",
+                         "error: line 5: \"1e999\" is out of range for a number",
                          "error: line 6: cannot wait more than 31622400 seconds at once",
                          "error: line 7: usage: quit",
                          "opened URL tel:0612345678",
                      }));
     EXPECT_EQ(status, 1);
+}
+
+TEST(TerminalNumbers, OneReaderTakesFiniteDecimalsAndSaysWhyItRefusesTheRest)
+{
+    for (auto [word, value] : std::initializer_list<std::pair<const char*, double>> {
+             { "12", 12 }, { "-3.5", -3.5 }, { "1e3", 1000 }, { ".5", 0.5 }, { "-0", 0 }, { "1e-310", 1e-310 }, { "1.7e308", 1.7e308 } }) {
+        std::string error;
+        auto read = ui::TerminalDriver::parseNumber(word, error);
+        ASSERT_TRUE(read) << word << ": " << error;
+        EXPECT_EQ(*read, value) << word;
+    }
+    for (auto [word, message] : std::initializer_list<std::pair<const char*, const char*>> {
+             { "nan", "\"nan\" is not a finite number" },
+             { "-NaN", "\"-NaN\" is not a finite number" },
+             { "inf", "\"inf\" is not a finite number" },
+             { "-infinity", "\"-infinity\" is not a finite number" },
+             { "1e999", "\"1e999\" is out of range for a number" },
+             { "-1e999", "\"-1e999\" is out of range for a number" },
+             { "1e-400", "\"1e-400\" is out of range for a number" },
+             { "abc", "\"abc\" is not a number" },
+             { "", "\"\" is not a number" },
+             { "+5", "\"+5\" is not a number" },
+             { "0x10", "\"0x10\" is not a number" },
+             { "1e999x", "\"1e999x\" is not a number" },
+             { "12,5", "\"12,5\" is not a number" } }) {
+        std::string error;
+        EXPECT_FALSE(ui::TerminalDriver::parseNumber(word, error)) << word;
+        EXPECT_EQ(error, message);
+    }
+}
+
+TEST_F(TerminalDriverTest, AByteOrderMarkIsNoPartOfTheFirstCommandAndErrorsStayOneLine)
+{
+    launch();
+    auto lines = run("\xEF\xBB\xBFpress \"Greet\"\n"
+                     "press \"Two\\nlines\"\n"
+                     "press \"tab\\there\r\"\n"
+                     "press \"bell\x07\"\n");
+    std::erase(lines, "loaded");
+    EXPECT_EQ(lines, (std::vector<std::string> {
+                         "opened URL tel:0612345678",
+                         "error: line 2: nothing to press for \"Two\\nlines\"",
+                         "error: line 3: nothing to press for \"tab\\there\\r\"",
+                         "error: line 4: nothing to press for \"bell\\x07\"",
+                     }));
 }
 
 TEST_F(TerminalDriverTest, HelpListsEveryCommand)
@@ -455,6 +501,14 @@ TEST_F(TerminalDriverTest, ApplicationMainRunsAScriptAgainstADelegateMadeByName)
     // The worker may finish during the launch or after the press: the terminal prints it either way.
     EXPECT_TRUE(printed == "opened URL tel:0612345678\nloaded\n" || printed == "loaded\nopened URL tel:0612345678\n") << printed;
     EXPECT_FALSE(ui::Application::shared().isActive());
+
+    // --help and -h print the usage and start nothing, whatever follows them.
+    for (auto help : { "--help", "-h" }) {
+        ui::Application::shared().setDelegate(nullptr);
+        EXPECT_EQ(runMain({ "brenzo", help, "--scale", "3" }, "TerminalTestDelegate", printed), 0) << help;
+        EXPECT_EQ(printed, ui::LaunchOptions::usage("brenzo") + "\n");
+        EXPECT_FALSE(ui::Application::shared().delegate());
+    }
 
     arguments[1] = "brenzo";
     EXPECT_EQ(runMain(arguments, "TerminalTestDelegate", printed), 2);

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the board's bundle pictures and writes them as PNG files into resources/.
+"""Draws the application bundle's pictures and writes them as PNG files into resources/.
 
 Run it again after changing a drawing; the PNG files are committed. Only the standard library is
 used: each picture is a function that answers the colour of a point, sampled 4 x 4 times per pixel.
@@ -201,6 +201,25 @@ def logo(x, y):
     return colour
 
 
+def close_button(x, y):
+    # A small round "x": a dark disc in a white ring, the kind that closes a floating panel.
+    cx, cy = 14.5, 14.5
+    if not in_circle(x, y, cx, cy, 12):
+        return CLEAR
+    if not in_circle(x, y, cx, cy, 10):
+        return (1, 1, 1, 1)
+    if in_segment(x, y, 10.5, 10.5, 18.5, 18.5, 1.6) or in_segment(x, y, 18.5, 10.5, 10.5, 18.5, 1.6):
+        return (1, 1, 1, 1)
+    return (0.16, 0.16, 0.18, 0.92)
+
+
+def doubled(shade):
+    """The same drawing at twice the pixels, for double-density screens."""
+    def shade2(x, y):
+        return shade(x / 2, y / 2)
+    return shade2
+
+
 PICTURES = {
     "defaultbackground.png": (320, 460, background),
     "contact-placeholder.png": (90, 90, placeholder),
@@ -213,13 +232,17 @@ PICTURES = {
     "save.png": (20, 20, glyph(save_glyph)),
     "edit.png": (30, 30, glyph(edit_glyph)),
     "tarvollogo.png": (150, 40, logo),
+    "FBDialog.bundle/images/close.png": (29, 29, close_button),
+    "FBDialog.bundle/images/close@2x.png": (58, 58, doubled(close_button)),
 }
 
 
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "..", "resources")
     for name, (width, height, shade) in PICTURES.items():
-        write_png(os.path.join(folder, name), width, height, render(width, height, shade))
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        write_png(path, width, height, render(width, height, shade))
         print(name, width, height)
 
 

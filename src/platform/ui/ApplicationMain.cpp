@@ -40,6 +40,10 @@ int ApplicationMain(int argc, char** argv, std::string_view delegateClassName, c
         std::cerr << program << ": " << problem << '\n' << LaunchOptions::usage(program) << '\n';
         return 2;
     }
+    if (options->help) {
+        std::cout << LaunchOptions::usage(program) << '\n';
+        return 0;
+    }
     LaunchOptions::setCurrent(*options);
     if (prepare) {
         if (auto failure = prepare(*options)) {

@@ -19,6 +19,17 @@ bool isBordered(const BarButtonItem& item)
 
 }
 
+std::shared_ptr<BarButtonView> BarButtonView::create(fnd::Ref<BarButtonItem> item, gfx::Color textColor)
+{
+    auto view = std::make_shared<BarButtonView>(std::move(item), textColor);
+    std::weak_ptr<BarButtonView> weakView = view;
+    view->m_item->addObserver(weakView, [weakView] {
+        if (auto view = weakView.lock())
+            view->itemChanged();
+    });
+    return view;
+}
+
 BarButtonView::BarButtonView(fnd::Ref<BarButtonItem> item, gfx::Color textColor)
     : m_item(std::move(item))
     , m_textColor(textColor)
@@ -31,6 +42,15 @@ BarButtonView::BarButtonView(fnd::Ref<BarButtonItem> item, gfx::Color textColor)
             item->press();
     }),
         ControlEvent::TouchUpInside);
+}
+
+void BarButtonView::itemChanged()
+{
+    setEnabled(m_item->isEnabled());
+    setNeedsDisplay();
+    // A new title or image may need another width.
+    if (auto* bar = superviewPointer())
+        bar->setNeedsLayout();
 }
 
 double BarButtonView::preferredWidth(const BarButtonItem& item)

@@ -6,12 +6,14 @@
 namespace ui {
 
 // The button a bar shows for an item without a view of its own: its title, image or system icon,
-// with a border for the bordered and done styles. A tap sends the item's action.
+// with a border for the bordered and done styles. A tap sends the item's action. Made by create(),
+// it follows the item: enabled with it, and drawn again whenever the item changes.
 class BarButtonView : public Control {
 public:
     // How opaque a disabled item is drawn.
     static constexpr double disabledAlpha = 0.4;
 
+    static std::shared_ptr<BarButtonView> create(fnd::Ref<BarButtonItem>, gfx::Color textColor);
     BarButtonView(fnd::Ref<BarButtonItem>, gfx::Color textColor);
 
     std::string_view className() const override { return "BarButtonView"; }
@@ -25,6 +27,7 @@ public:
     std::string treeAttributes() const override;
 
 private:
+    void itemChanged();
     void drawSystemIcon(gfx::GraphicsContext&, BarButtonSystemItem, const gfx::Rect&);
 
     fnd::Ref<BarButtonItem> m_item;

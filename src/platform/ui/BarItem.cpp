@@ -22,8 +22,20 @@ void BarItem::setEnabled(bool enabled)
     changed();
 }
 
+void BarItem::addObserver(std::weak_ptr<const void> owner, std::function<void()> handler)
+{
+    std::erase_if(m_observers, [](auto& observer) { return observer.owner.expired(); });
+    m_observers.push_back({ std::move(owner), std::move(handler) });
+}
+
 void BarItem::changed()
 {
+    // The views that draw the item take its state before the bar lays them out again.
+    auto observers = m_observers;
+    for (auto& observer : observers) {
+        if (auto owner = observer.owner.lock())
+            observer.handler();
+    }
     if (m_changeHandler) {
         auto handler = m_changeHandler;
         handler();

@@ -6,11 +6,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ui {
 
 // What bar button items and tab-bar items share: a title, an image, a tag, an enabled flag. The bar
-// that shows an item hears about its changes.
+// that shows an item and the views that draw it hear about its changes.
 class BarItem : public fnd::Object, public std::enable_shared_from_this<BarItem> {
 public:
     std::string_view className() const override { return "BarItem"; }
@@ -26,6 +27,8 @@ public:
 
     // For the bar that shows the item.
     void setChangeHandler(std::function<void()> handler) { m_changeHandler = std::move(handler); }
+    // For a view that draws the item: the handler runs after every change while the owner lives.
+    void addObserver(std::weak_ptr<const void> owner, std::function<void()> handler);
 
 protected:
     BarItem() = default;
@@ -37,6 +40,11 @@ private:
     int m_tag = 0;
     bool m_enabled = true;
     std::function<void()> m_changeHandler;
+    struct Observer {
+        std::weak_ptr<const void> owner;
+        std::function<void()> handler;
+    };
+    std::vector<Observer> m_observers;
 };
 
 }

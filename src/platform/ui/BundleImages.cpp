@@ -31,13 +31,15 @@ fnd::Ref<gfx::Image> load(std::string_view name, double screenScale)
     std::filesystem::path path(name);
     std::string stem = path.stem().string();
     std::string extension = path.has_extension() ? path.extension().string().substr(1) : "png";
+    // A name may lie in a folder of the bundle ("FBDialog.bundle/images/close.png").
+    std::string folder = path.parent_path().string();
     if (screenScale == 2) {
-        if (auto doubled = bundle->pathForResource(stem + "@2x", extension)) {
+        if (auto doubled = bundle->pathForResource(stem + "@2x", extension, folder)) {
             if (auto image = gfx::Image::createWithContentsOfFile(*doubled, 2))
                 return image;
         }
     }
-    auto file = bundle->pathForResource(stem, extension);
+    auto file = bundle->pathForResource(stem, extension, folder);
     if (!file)
         return nullptr;
     return gfx::Image::createWithContentsOfFile(*file, 1);

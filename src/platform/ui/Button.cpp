@@ -228,6 +228,8 @@ void Button::collectPressTargets(PressTargets& targets)
     auto title = currentTitle();
     if (!title.empty())
         target.texts.push_back(title);
+    if (!accessibilityLabel().empty())
+        target.texts.push_back(accessibilityLabel());
     if (auto image = imageForState(ControlState::Normal)) {
         auto name = BundleImages::nameOf(*image);
         if (!name.empty()) {
@@ -253,6 +255,8 @@ std::string Button::treeAttributes() const
     auto title = currentTitle();
     if (!title.empty())
         text = "title=\"" + title + "\"";
+    if (!accessibilityLabel().empty())
+        text += (text.empty() ? "" : " ") + std::string("label=\"") + accessibilityLabel() + "\"";
     if (auto image = currentImage()) {
         auto name = BundleImages::nameOf(*image);
         if (!name.empty())

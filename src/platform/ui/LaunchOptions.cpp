@@ -62,6 +62,10 @@ std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>
     LaunchOptions options;
     for (size_t index = 0; index < arguments.size(); ++index) {
         const auto& argument = arguments[index];
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+            return options;
+        }
         bool takesValue = argument == "--home" || argument == "--contacts" || argument == "--services" || argument == "--tweet-sheet" || argument == "--script" || argument == "--scale"
             || argument == "--date";
         if (!takesValue) {

@@ -8,7 +8,7 @@
 namespace ui {
 
 // The simulated device's command line: --home DIR, --contacts FILE.vcf, --services FILE,
-// --tweet-sheet on|off, --script FILE, --scale 1|2, --date DATE.
+// --tweet-sheet on|off, --script FILE, --scale 1|2, --date DATE, or --help (-h) alone.
 struct LaunchOptions {
     std::optional<std::filesystem::path> home;
     // Stored for the application, which reads the address book from it.
@@ -21,6 +21,8 @@ struct LaunchOptions {
     double scale = 1;
     // Where a scripted session's virtual clock starts, in seconds since 1970 (UTC).
     std::optional<double> date;
+    // --help or -h: print the usage and start nothing.
+    bool help = false;
 
     // Nothing, with a reason, for a command line it does not understand.
     static std::optional<LaunchOptions> parse(const std::vector<std::string>& arguments, std::string& error);

@@ -138,7 +138,7 @@ std::shared_ptr<View> NavigationBar::makeItemView(const fnd::Ref<BarButtonItem>&
     if (item->customView())
         return item->customView();
     auto itemTextColor = textColor();
-    return std::make_shared<BarButtonView>(item, itemTextColor);
+    return BarButtonView::create(item, itemTextColor);
 }
 
 void NavigationBar::rebuildContent()

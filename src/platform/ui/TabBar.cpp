@@ -61,7 +61,7 @@ void TabBar::rebuildButtons()
     std::weak_ptr<TabBar> weakThis = sharedAs<TabBar>();
     for (size_t index = 0; index < m_items.size(); ++index) {
         std::weak_ptr<TabBarItem> weakItem = m_items[index];
-        auto button = std::make_shared<TabBarButton>(
+        auto button = TabBarButton::create(
             m_items[index],
             [weakThis, weakItem] {
                 auto bar = weakThis.lock();

@@ -2,8 +2,22 @@
 
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/TextLayout.h"
+#include "platform/ui/BarButtonView.h"
 
 namespace ui {
+
+std::shared_ptr<TabBarButton> TabBarButton::create(fnd::Ref<TabBarItem> item, std::function<bool()> isSelected, std::function<void()> select)
+{
+    auto button = std::make_shared<TabBarButton>(std::move(item), std::move(isSelected), std::move(select));
+    std::weak_ptr<TabBarButton> weakButton = button;
+    button->m_item->addObserver(weakButton, [weakButton] {
+        if (auto button = weakButton.lock()) {
+            button->setEnabled(button->m_item->isEnabled());
+            button->setNeedsDisplay();
+        }
+    });
+    return button;
+}
 
 TabBarButton::TabBarButton(fnd::Ref<TabBarItem> item, std::function<bool()> isSelected, std::function<void()> select)
     : m_item(std::move(item))
@@ -20,6 +34,8 @@ void TabBarButton::drawRect(gfx::GraphicsContext& context, const gfx::Rect&)
 {
     auto area = bounds();
     bool selected = m_isSelected();
+    if (!isEnabled())
+        context.setAlpha(context.alpha() * BarButtonView::disabledAlpha);
     if (selected) {
         context.setFillColor(gfx::Color(1, 1, 1, 0.15));
         context.beginPath();
@@ -30,7 +46,8 @@ void TabBarButton::drawRect(gfx::GraphicsContext& context, const gfx::Rect&)
     if (auto& image = m_item->image()) {
         auto size = image->size();
         double scale = size.height > 30 ? 30 / size.height : 1;
-        context.drawImage(*image, { area.midX() - size.width * scale / 2, area.minY() + 3, size.width * scale, size.height * scale });
+        context.drawImage(*image, { area.midX() - size.width * scale / 2, area.minY() + 3, size.width * scale, size.height * scale },
+            gfx::BlendMode::Normal, context.alpha());
     }
     auto font = gfx::Font::boldSystemFont(10);
     double height = gfx::TextLayout::sizeOfLine(m_item->title(), font).height;

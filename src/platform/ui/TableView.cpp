@@ -482,6 +482,38 @@ std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) 
     return std::nullopt;
 }
 
+std::optional<IndexPath> TableView::indexPathForRowOutOfSightShowing(std::string_view text, bool ignoringCase)
+{
+    auto protect = sharedAs<TableView>();
+    updateVisibleCells();
+    auto source = dataSource();
+    if (!source)
+        return std::nullopt;
+    // Copied: a data source may reload the table while it fills a cell.
+    auto rowCounts = m_rowCounts;
+    for (size_t section = 0; section < rowCounts.size(); ++section) {
+        for (int row = 0; row < rowCounts[section]; ++row) {
+            auto indexPath = IndexPath::forRow(row, static_cast<int>(section));
+            // A row without height never comes into sight.
+            auto frame = rectForRowAtIndexPath(indexPath);
+            if (m_visibleCells.count(indexPath) || frame.isEmpty())
+                continue;
+            auto cell = source->cellForRowAtIndexPath(*this, indexPath);
+            bool isShown = std::any_of(m_visibleCells.begin(), m_visibleCells.end(), [&](auto& entry) { return entry.second == cell; });
+            if (!cell || isShown)
+                continue;
+            cell->setFrame(frame);
+            cell->layoutIfNeeded();
+            PressTarget probe;
+            probe.texts = cell->pressTexts();
+            recycle(cell);
+            if (probe.matches(text, ignoringCase))
+                return indexPath;
+        }
+    }
+    return std::nullopt;
+}
+
 void TableView::scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScrollPosition position, bool animated)
 {
     auto rect = rectForRowAtIndexPath(indexPath);

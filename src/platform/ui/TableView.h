@@ -103,6 +103,9 @@ public:
     std::vector<std::shared_ptr<TableViewCell>> visibleCells();
     std::vector<IndexPath> indexPathsForVisibleRows();
     std::optional<IndexPath> indexPathForCell(const TableViewCell&) const;
+    // The first row out of sight whose cell would show the text, for `press` to say where it is.
+    // The data source fills a cell for each row looked at, as if the rows scrolled past.
+    std::optional<IndexPath> indexPathForRowOutOfSightShowing(std::string_view text, bool ignoringCase);
     // The row under a point in content coordinates.
     std::optional<IndexPath> indexPathForRowAtPoint(gfx::Point);
     // In content coordinates; empty for a row that does not exist.

@@ -74,6 +74,36 @@ bool workIsUnderWay()
     return fnd::Thread::runningDetachedThreadCount() > 0 || fnd::URLLoader::shared().transfersUnderWay() > 0;
 }
 
+// A file saved with a byte-order mark starts with one; it is no part of the first command.
+std::string_view withoutByteOrderMark(std::string_view line)
+{
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    if (line.starts_with(mark))
+        line.remove_prefix(mark.size());
+    return line;
+}
+
+// An error stays one line: control characters of quoted text are shown as escapes.
+std::string escapingControlCharacters(std::string_view text)
+{
+    constexpr std::string_view hexDigits = "0123456789ABCDEF";
+    std::string escaped;
+    for (char character : text) {
+        auto byte = static_cast<unsigned char>(character);
+        if (character == '\n')
+            escaped += "\\n";
+        else if (character == '\r')
+            escaped += "\\r";
+        else if (character == '\t')
+            escaped += "\\t";
+        else if (byte < 0x20 || byte == 0x7F)
+            escaped += std::string("\\x") + hexDigits[byte >> 4] + hexDigits[byte & 0xF];
+        else
+            escaped += character;
+    }
+    return escaped;
+}
+
 std::string_view trimmed(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r'))
@@ -130,7 +160,7 @@ void TerminalDriver::print(const std::string& line)
 void TerminalDriver::error(int lineNumber, const std::string& message)
 {
     ++m_errorCount;
-    print("error: line " + std::to_string(lineNumber) + ": " + message);
+    print("error: line " + std::to_string(lineNumber) + ": " + escapingControlCharacters(message));
 }
 
 std::optional<std::vector<std::string>> TerminalDriver::splitWords(std::string_view line)
@@ -179,18 +209,32 @@ bool TerminalDriver::expectArguments(const std::vector<std::string>& words, size
     return false;
 }
 
-std::optional<double> TerminalDriver::number(const std::string& word, int lineNumber)
+std::optional<double> TerminalDriver::parseNumber(std::string_view word, std::string& error)
 {
     double value = 0;
     auto [end, failure] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (failure == std::errc::result_out_of_range && end == word.data() + word.size()) {
+        error = "\"" + std::string(word) + "\" is out of range for a number";
+        return std::nullopt;
+    }
     if (failure != std::errc() || end != word.data() + word.size()) {
-        error(lineNumber, "\"" + word + "\" is not a number");
+        error = "\"" + std::string(word) + "\" is not a number";
         return std::nullopt;
     }
+    // The reader takes "nan" and "inf" too; no command has a use for them.
     if (!std::isfinite(value)) {
-        error(lineNumber, "\"" + word + "\" is not a finite number");
+        error = "\"" + std::string(word) + "\" is not a finite number";
         return std::nullopt;
     }
+    return value;
+}
+
+std::optional<double> TerminalDriver::number(const std::string& word, int lineNumber)
+{
+    std::string problem;
+    auto value = parseNumber(word, problem);
+    if (!value)
+        error(lineNumber, problem);
     return value;
 }
 
@@ -379,6 +423,9 @@ void TerminalDriver::pressCommand(const Words& words, int lineNumber)
         error(lineNumber, result.description + " is disabled");
     else if (result.status == PressFinder::Result::Status::Ambiguous)
         error(lineNumber, "\"" + words[1] + "\" could be any of: " + result.description + "; nothing pressed");
+    else if (result.status == PressFinder::Result::Status::OutOfSight)
+        error(lineNumber, result.description + " lies outside the visible rows; scroll to it first with drag"
+                + (result.scrollHint.empty() ? std::string() : " (" + result.scrollHint + ")"));
 }
 
 void TerminalDriver::typeCommand(const Words& words, int lineNumber)
@@ -522,7 +569,7 @@ int TerminalDriver::runScript(std::istream& input)
     int lineNumber = 0;
     while (std::getline(input, line)) {
         ++lineNumber;
-        if (!execute(line, lineNumber))
+        if (!execute(lineNumber == 1 ? withoutByteOrderMark(line) : line, lineNumber))
             break;
     }
     return hadErrors() ? 1 : 0;
@@ -569,7 +616,8 @@ int TerminalDriver::runInteractive(std::istream& input)
             line = std::move(queue->lines.front());
             queue->lines.pop_front();
         }
-        if (!execute(line, ++lineNumber))
+        ++lineNumber;
+        if (!execute(lineNumber == 1 ? withoutByteOrderMark(line) : line, lineNumber))
             break;
     }
     return hadErrors() ? 1 : 0;

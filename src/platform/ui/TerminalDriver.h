@@ -56,6 +56,10 @@ public:
     bool execute(std::string_view line, int lineNumber);
     bool hadErrors() const { return m_errorCount > 0; }
 
+    // A number word of any command, the driver's and those added above it: decimal, finite and
+    // within the range of a double. Nothing, with the error to print, for anything else.
+    static std::optional<double> parseNumber(std::string_view word, std::string& error);
+
     // Splits a command line into words; double quotes group words and take \" \\ \n \t escapes.
     // Nothing for an unterminated quote.
     static std::optional<std::vector<std::string>> splitWords(std::string_view line);

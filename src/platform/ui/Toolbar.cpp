@@ -98,7 +98,7 @@ void Toolbar::rebuildItemViews()
         if (item->customView())
             view = item->customView();
         else if (!item->isSpace())
-            view = std::make_shared<BarButtonView>(item, itemTextColor);
+            view = BarButtonView::create(item, itemTextColor);
         if (view)
             addSubview(view);
         m_itemViews.push_back(view);

@@ -95,6 +95,10 @@ public:
 
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
+    // What the view is called for a person who cannot see it (a button that shows only a picture);
+    // `press` finds a button by it too.
+    const std::string& accessibilityLabel() const { return m_accessibilityLabel; }
+    void setAccessibilityLabel(std::string label) { m_accessibilityLabel = std::move(label); }
     // This view or the first descendant (depth first) with the tag.
     std::shared_ptr<View> viewWithTag(int);
 
@@ -232,6 +236,7 @@ private:
     ContentMode m_contentMode = ContentMode::ScaleToFill;
     Layer m_layer { *this };
     int m_tag = 0;
+    std::string m_accessibilityLabel;
 
     bool m_userInteractionEnabled = true;
     bool m_multipleTouchEnabled = false;

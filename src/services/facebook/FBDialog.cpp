@@ -63,16 +63,18 @@ FBDialog::FBDialog()
     setAutoresizesSubviews(true);
     setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
 
+    // The web view first, then the close button over its corner, so that a tap there closes.
+    m_webView = ui::WebView::create({ webViewMargin, webViewMargin, 480, 480 });
+    m_webView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    addSubview(m_webView);
+
     m_closeButton = ui::Button::create(ui::ButtonType::Custom);
     m_closeButton->setImage(ui::BundleImages::imageNamed(closeImageName));
+    m_closeButton->setAccessibilityLabel(std::string(closeButtonLabel));
     m_closeButton->setTitleColor({ 167.0 / 255, 184.0 / 255, 216.0 / 255, 1 });
     m_closeButton->setTitleColor(gfx::Color::white(), ui::ControlState::Highlighted);
     m_closeButton->setAutoresizingMask(ui::Autoresizing::FlexibleRightMargin | ui::Autoresizing::FlexibleBottomMargin);
     addSubview(m_closeButton);
-
-    m_webView = ui::WebView::create({ webViewMargin, webViewMargin, 480, 480 });
-    m_webView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-    addSubview(m_webView);
 
     m_spinner = ui::ActivityIndicatorView::create(ui::ActivityIndicatorViewStyle::WhiteLarge);
     m_spinner->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleRightMargin

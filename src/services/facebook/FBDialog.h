@@ -23,6 +23,8 @@ public:
     static constexpr double padScale = 0.6;
     static constexpr gfx::Rect closeButtonFrame { 2, 2, 29, 29 };
     static constexpr std::string_view closeImageName = "FBDialog.bundle/images/close.png";
+    // The close button shows only a picture; this is what a person (and `press`) calls it.
+    static constexpr std::string_view closeButtonLabel = "Close";
     static constexpr std::string_view landscapeScript = "document.body.setAttribute('orientation', 90);";
     static constexpr std::string_view portraitScript = "document.body.removeAttribute('orientation');";
 
