@@ -19,14 +19,16 @@ namespace {
 // defaults writer) before it lets the process end under them.
 constexpr double workerExitWaitSeconds = 20;
 
-// A save killed between writing its temporary file and renaming it leaves that file behind.
-void removeLeftoverTemporaryFiles()
+// A save killed between writing its temporary file and renaming it leaves that file behind, and
+// a share killed between writing its data and the queue's list leaves the data.
+void removeLeftoverFiles()
 {
     size_t removed = 0;
     for (auto& folder : { fnd::FileManager::documentsDirectory(), fnd::FileManager::preferencesDirectory(), SHK::offlineQueuePath() })
         removed += fnd::FileManager::removeTemporaryFiles(folder);
     if (removed)
         fnd::Log::format("removed %zu temporary files left by an interrupted save", removed);
+    SHK::removeOrphanedOfflineQueueFiles();
 }
 
 // The device's contacts: the file given with --contacts, else the bundled sample.
@@ -63,7 +65,7 @@ int main(int argc, char** argv)
     gfx::CairoTextMeasurer::prepareFontsInBackground();
     // The delegate is made once the command line has been read, so the contacts are known by then.
     rt::ClassRegistry::shared().registerClass<ui::ApplicationDelegate>(std::string(BrenzoAppDelegate::registeredName), [] {
-        removeLeftoverTemporaryFiles();
+        removeLeftoverFiles();
         useLaunchContacts();
         return BrenzoAppDelegate::create();
     });
