@@ -52,8 +52,23 @@ std::optional<std::string> useLaunchServiceEndpoints(const ui::LaunchOptions& op
     return ServiceEndpoints::shared().applyFile(*options.services);
 }
 
+// A contacts file named on the command line must be there and readable: an address book that
+// silently stays empty would look like a device whose contacts were all deleted.
+std::optional<std::string> checkLaunchContacts(const ui::LaunchOptions& options)
+{
+    if (!options.contacts)
+        return std::nullopt;
+    fnd::Ref<fnd::Error> error;
+    if (fnd::FileManager::isReadableFile(*options.contacts, &error))
+        return std::nullopt;
+    auto reason = error && error->underlyingError() ? error->underlyingError()->localizedDescription() : std::string("Unknown error");
+    return "the contacts file \"" + options.contacts->string() + "\" cannot be read: " + reason;
+}
+
 std::optional<std::string> prepareLaunch(const ui::LaunchOptions& options)
 {
+    if (auto problem = checkLaunchContacts(options))
+        return problem;
     tw::TweetComposeViewController::setAvailable(options.tweetSheet);
     return useLaunchServiceEndpoints(options);
 }
