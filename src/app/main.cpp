@@ -19,14 +19,16 @@ namespace {
 // defaults writer) before it lets the process end under them.
 constexpr double workerExitWaitSeconds = 20;
 
-// A save killed between writing its temporary file and renaming it leaves that file behind.
-void removeLeftoverTemporaryFiles()
+// A save killed between writing its temporary file and renaming it leaves that file behind, and
+// a share killed between writing its data and the queue's list leaves the data.
+void removeLeftoverFiles()
 {
     size_t removed = 0;
     for (auto& folder : { fnd::FileManager::documentsDirectory(), fnd::FileManager::preferencesDirectory(), SHK::offlineQueuePath() })
         removed += fnd::FileManager::removeTemporaryFiles(folder);
     if (removed)
         fnd::Log::format("removed %zu temporary files left by an interrupted save", removed);
+    SHK::removeOrphanedOfflineQueueFiles();
 }
 
 // The device's contacts: the file given with --contacts, else the bundled sample.
@@ -50,8 +52,23 @@ std::optional<std::string> useLaunchServiceEndpoints(const ui::LaunchOptions& op
     return ServiceEndpoints::shared().applyFile(*options.services);
 }
 
+// A contacts file named on the command line must be there and readable: an address book that
+// silently stays empty would look like a device whose contacts were all deleted.
+std::optional<std::string> checkLaunchContacts(const ui::LaunchOptions& options)
+{
+    if (!options.contacts)
+        return std::nullopt;
+    fnd::Ref<fnd::Error> error;
+    if (fnd::FileManager::isReadableFile(*options.contacts, &error))
+        return std::nullopt;
+    auto reason = error && error->underlyingError() ? error->underlyingError()->localizedDescription() : std::string("Unknown error");
+    return "the contacts file \"" + options.contacts->string() + "\" cannot be read: " + reason;
+}
+
 std::optional<std::string> prepareLaunch(const ui::LaunchOptions& options)
 {
+    if (auto problem = checkLaunchContacts(options))
+        return problem;
     tw::TweetComposeViewController::setAvailable(options.tweetSheet);
     return useLaunchServiceEndpoints(options);
 }
@@ -63,7 +80,7 @@ int main(int argc, char** argv)
     gfx::CairoTextMeasurer::prepareFontsInBackground();
     // The delegate is made once the command line has been read, so the contacts are known by then.
     rt::ClassRegistry::shared().registerClass<ui::ApplicationDelegate>(std::string(BrenzoAppDelegate::registeredName), [] {
-        removeLeftoverTemporaryFiles();
+        removeLeftoverFiles();
         useLaunchContacts();
         return BrenzoAppDelegate::create();
     });

@@ -9,6 +9,9 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BundleImages.h"
 #include "xml/DDXMLAttributeNode.h"
+#include "xml/DDXMLDocument.h"
+
+#include <vector>
 
 std::filesystem::path BoardFile::documentsDirectory()
 {
@@ -35,34 +38,70 @@ std::optional<std::string> BoardFile::read()
 
 bool BoardFile::write(std::string_view text)
 {
+    if (text.size() > maximumFileLength)
+        return false;
     return fnd::FileManager::writeAtomically(path(), text);
 }
 
 std::optional<std::string> BoardFile::setAsideUnreadableFile()
 {
-    auto directory = documentsDirectory();
-    for (int attempt = 1; attempt <= 1000; ++attempt) {
-        std::string name(unreadableFileName);
-        if (attempt > 1)
-            name += "." + std::to_string(attempt);
-        if (fnd::FileManager::fileExists(directory / name))
-            continue;
-        if (fnd::FileManager::moveItem(path(), directory / name))
-            return name;
+    auto kept = fnd::FileManager::keepAside(path());
+    if (!kept)
         return std::nullopt;
-    }
-    return std::nullopt;
+    return kept->filename().string();
 }
 
-std::string BoardFile::nextImageAvailable()
+std::string BoardFile::nextImageAvailable(const std::set<std::string, std::less<>>& namesInUse)
 {
     auto directory = documentsDirectory();
+    auto nameOf = [](int number) { return fnd::format("image%03d.png", number); };
     for (int number = 1; number <= maximumPictureNumber; ++number) {
-        auto name = fnd::format("image%03d.png", number);
-        if (!fnd::FileManager::fileExists(directory / name))
+        auto name = nameOf(number);
+        // A picture whose file is missing still names it, and would show whatever is written there.
+        if (!namesInUse.contains(name) && !fnd::FileManager::fileExists(directory / name))
             return name;
     }
-    return "image000.png";
+    // Every file exists: take one that no picture uses, on the board or in the file (the board may
+    // have changed without being saved).
+    auto namesInFile = imageNamesInFile();
+    auto isUsed = [&](const std::string& name) { return namesInUse.contains(name) || namesInFile.contains(name); };
+    for (int number = 1; number <= maximumPictureNumber; ++number) {
+        if (auto name = nameOf(number); !isUsed(name))
+            return name;
+    }
+    if (auto fallback = nameOf(0); !isUsed(fallback))
+        return fallback;
+    return {};
+}
+
+std::set<std::string, std::less<>> BoardFile::imageNamesInFile()
+{
+    std::set<std::string, std::less<>> names;
+    auto text = read();
+    auto document = text && !text->empty() ? DDXMLDocument::createWithXMLStringOptionsError(*text, 0, nullptr) : nullptr;
+    auto root = document ? document->rootElement() : nullptr;
+    std::vector<fnd::Ref<DDXMLElement>> pending;
+    if (root)
+        pending.push_back(root);
+    while (!pending.empty()) {
+        auto element = std::move(pending.back());
+        pending.pop_back();
+        if (auto name = childText(*element, "background"))
+            names.insert(std::move(*name));
+        for (auto& child : element->elementsForName("floor"))
+            pending.push_back(child);
+    }
+    return names;
+}
+
+std::string BoardFile::boundedText(std::string_view text, size_t maximumLength)
+{
+    // Every UTF-16 unit takes at least one byte: text of no more bytes than that needs no counting.
+    if (text.size() <= maximumLength)
+        return std::string(text);
+    if (fnd::unicode::utf16Length(text) <= maximumLength)
+        return std::string(text);
+    return fnd::unicode::utf16Substring(text, 0, maximumLength);
 }
 
 bool BoardFile::writePicture(const gfx::Image& image, const std::string& name)
@@ -77,7 +116,10 @@ bool BoardFile::writePictureOrAlert(const gfx::Image& image, const std::string& 
 {
     if (writePicture(image, name))
         return true;
-    fnd::Log::format("picture %@ not written", name);
+    if (name.empty())
+        fnd::Log::write("picture not written: every picture file name is in use");
+    else
+        fnd::Log::format("picture %@ not written", name);
     ui::AlertView::create(std::string(pictureNotSavedTitle), "The picture could not be saved. The board was left as it was.", nullptr, "OK")->show();
     return false;
 }

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -17,33 +18,46 @@
 class BoardFile {
 public:
     static constexpr std::string_view fileName = "main.xml";
-    // Where an unreadable board file is kept, so that saving a new board does not destroy it.
-    static constexpr std::string_view unreadableFileName = "main.xml.unreadable";
     static constexpr int maximumPictureNumber = 999;
     // Files longer than these are refused rather than read whole: a board of a few dozen pictures
-    // is some kilobytes, a picture file at most a few megabytes.
-    static constexpr uint64_t maximumFileLength = 4 * 1024 * 1024;
+    // is some kilobytes, a picture file at most a few megabytes. A save that would make the board
+    // file longer is refused, so that what is written always reads back.
+    static constexpr uint64_t maximumFileLength = 32 * 1024 * 1024;
     static constexpr uint64_t maximumPictureFileLength = 32 * 1024 * 1024;
+    // Texts of a picture are cut to these many characters (UTF-16 units) as they enter the board:
+    // room for every real name, label, number and web address, while a thousand pictures still
+    // fit the file.
+    static constexpr size_t maximumTitleLength = 1000;
+    static constexpr size_t maximumBadgeLength = 100;
+    static constexpr size_t maximumParametersLength = 2048;
     // A picture is kept at most this many pixels wide and high (twice the screen's height): a
     // larger one is scaled down once decoded, so a dozen photos stay a few megabytes each.
     static constexpr double maximumPictureSide = 1024;
-    // The title of the alert shown when a picture file cannot be written.
+    // The titles of the alerts shown when a picture file cannot be written, and when the board
+    // has grown too large to be saved.
     static constexpr std::string_view pictureNotSavedTitle = "Picture Not Saved";
+    static constexpr std::string_view boardNotSavedTitle = "Board Not Saved";
 
     static std::filesystem::path documentsDirectory();
     static std::filesystem::path path();
 
-    // The whole file, or nothing when there is none. A file that cannot be read, or is too long,
-    // reads as the empty text (with a log line), which is then kept aside as unreadable.
+    // The whole file, or nothing when there is none. A file that cannot be read (not a regular
+    // file, too long) reads as the empty text (with a log line), which is then kept aside.
     static std::optional<std::string> read();
-    // Atomically; answers whether it was written.
+    // Atomically; answers whether it was written. Text longer than maximumFileLength is refused
+    // and the file stays as it was.
     static bool write(std::string_view text);
-    // Moves "main.xml" to "main.xml.unreadable" (or, when that is taken, to the first free
-    // "main.xml.unreadable.N"); answers the name it got.
+    // Keeps "main.xml" aside (fnd::FileManager::keepAside); answers the name it got.
     static std::optional<std::string> setAsideUnreadableFile();
 
-    // "image001.png" ... "image999.png": the first that does not exist; "image000.png" when all do.
-    static std::string nextImageAvailable();
+    // The name for a new picture file: the first of "image001.png" ... "image999.png" that does
+    // not exist; when all do, the first whose file no picture uses (neither `namesInUse` nor the
+    // board file names it), then "image000.png" on the same terms. Empty when every name is used.
+    static std::string nextImageAvailable(const std::set<std::string, std::less<>>& namesInUse);
+    // The image names of every picture in the board file (none when it cannot be read).
+    static std::set<std::string, std::less<>> imageNamesInFile();
+    // The text cut to at most `maximumLength` UTF-16 units, never inside a character.
+    static std::string boundedText(std::string_view, size_t maximumLength);
     // Writes the picture's PNG encoding to the documents folder, atomically.
     static bool writePicture(const gfx::Image&, const std::string& name);
     // The same, and when it fails, a log line and an alert telling the user; the caller must then

@@ -11,6 +11,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
 #include "platform/runtime/OperationTable.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/BundleImages.h"
 #include "platform/ui/Button.h"
@@ -24,6 +25,7 @@
 #include "xml/DDXMLDocument.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace {
@@ -143,8 +145,12 @@ bool BrenzoViewController::readBoardFile()
     // Another program's XML (or a file cut short to a fragment) is no board either.
     if (!root || root->name() != "floor") {
         // Keep the user's board aside: the save at the end of the set-up would overwrite it.
-        auto keptAs = BoardFile::setAsideUnreadableFile();
-        fnd::Log::format("unreadable board file kept as %@", keptAs ? fnd::FormatArgument(*keptAs) : fnd::FormatArgument());
+        if (auto keptAs = BoardFile::setAsideUnreadableFile()) {
+            fnd::Log::format("unreadable board file kept as %@", *keptAs);
+        } else {
+            m_boardFileMustStay = true;
+            fnd::Log::write("unreadable board file could not be kept aside; the board will not be saved over it");
+        }
         return false;
     }
 
@@ -154,9 +160,12 @@ bool BrenzoViewController::readBoardFile()
     if (!m_readingAddressBook)
         fnd::Log::format("contacts not checked, every contact picture kept: %@", error ? fnd::FormatArgument(error->localizedDescription()) : fnd::FormatArgument());
 
-    auto background = touchImageViewFromXml(root);
-    if (!background) {
-        fnd::Log::format("board background %@ missing, using %@", BoardFile::childText(*root, "background").value_or(""), defaultBackgroundImageName);
+    auto backgroundName = BoardFile::childText(*root, "background");
+    std::shared_ptr<TouchImageView> background;
+    if (backgroundName && BoardFile::loadPicture(*backgroundName)) {
+        background = touchImageViewFromXml(root);
+    } else {
+        fnd::Log::format("board background %@ missing, using %@", backgroundName.value_or(""), defaultBackgroundImageName);
         background = makeBackground(std::string(defaultBackgroundImageName));
     }
     m_mainTouchImageView = background;
@@ -239,19 +248,23 @@ std::shared_ptr<TouchImageView> BrenzoViewController::touchImageViewFromXml(cons
         return nullptr;
     auto imageName = BoardFile::childText(*element, "background");
     auto image = imageName ? BoardFile::loadPicture(*imageName) : nullptr;
+    auto size = element->elementForName("size");
+    gfx::Rect frame { 0, 0, BoardFile::attributeNumber(size.get(), "width"), BoardFile::attributeNumber(size.get(), "height") };
     if (!image) {
-        // A damaged picture file must not cost the contact its place: the picture keeps its entry
-        // (and its file name, should the file be mended) and shows the placeholder meanwhile.
-        if (!imageName || !BoardFile::isPictureFile(*imageName))
-            return nullptr;
-        fnd::Log::format("picture file %@ unreadable, shown as a placeholder", *imageName);
+        // Whatever is wrong with its picture, a contact must not lose its place: the picture keeps
+        // its entry (and its image name, should the file come back) and shows the placeholder.
+        if (imageName && BoardFile::isPictureFile(*imageName))
+            fnd::Log::format("picture file %@ unreadable, shown as a placeholder", *imageName);
+        else
+            fnd::Log::format("picture \"%@\" not found, shown as a placeholder", imageName.value_or(""));
         image = ui::BundleImages::imageNamed(TouchImageView::placeholderImageName);
         if (!image)
             return nullptr;
+        bool hasSize = std::isfinite(frame.width()) && std::isfinite(frame.height()) && frame.width() > 0 && frame.height() > 0;
+        if (!hasSize && image->size().width > 0)
+            frame = { 0, 0, TouchImageView::placeholderWidth, TouchImageView::placeholderWidth * image->size().height / image->size().width };
     }
 
-    auto size = element->elementForName("size");
-    gfx::Rect frame { 0, 0, BoardFile::attributeNumber(size.get(), "width"), BoardFile::attributeNumber(size.get(), "height") };
     auto picture = TouchImageView::create(frame);
     picture->setImage(image);
     picture->setImageName(imageName);
@@ -333,14 +346,42 @@ void BrenzoViewController::saveXML(const fnd::Id&)
     auto background = mainTouchImageView();
     if (!background)
         return;
+    if (m_boardFileMustStay) {
+        fnd::Log::write("board file not written: the unreadable one is still in its place");
+        return;
+    }
     auto text = xmlFromTouchImageView(*background)->XMLStringWithOptions(DDXMLNodePrettyPrint);
+    // Written, it would be refused at the next launch and the whole board set aside.
+    if (text.size() > BoardFile::maximumFileLength) {
+        fnd::Log::format("board file not written: %zu bytes, more than the %zu it may hold", text.size(), size_t(BoardFile::maximumFileLength));
+        ui::AlertView::create(std::string(BoardFile::boardNotSavedTitle),
+            "The board has grown too large to be saved. The board file was left as it was.", nullptr, "OK")
+            ->show();
+        return;
+    }
     if (!BoardFile::write(text))
         fnd::Log::write("board file not written");
 }
 
 std::string BrenzoViewController::NextImageAvailable() const
 {
-    return BoardFile::nextImageAvailable();
+    return BoardFile::nextImageAvailable(imageNamesInUse());
+}
+
+std::set<std::string, std::less<>> BrenzoViewController::imageNamesInUse() const
+{
+    std::set<std::string, std::less<>> names;
+    std::vector<std::shared_ptr<TouchImageView>> pending;
+    if (auto background = mainTouchImageView())
+        pending.push_back(background);
+    while (!pending.empty()) {
+        auto picture = std::move(pending.back());
+        pending.pop_back();
+        if (auto& name = picture->imageName())
+            names.insert(*name);
+        pending.insert(pending.end(), picture->children().begin(), picture->children().end());
+    }
+    return names;
 }
 
 // Tool bars.

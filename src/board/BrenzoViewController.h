@@ -7,6 +7,7 @@
 #include "xml/DDXMLElement.h"
 
 #include <memory>
+#include <set>
 #include <string>
 
 class TouchImageView;
@@ -45,13 +46,19 @@ public:
     void viewDidLoad() override;
 
     // The board file.
-    // Reads one picture and adds it to the view; nothing when its image cannot be loaded.
+    // Reads one picture and adds it to the view. A picture whose image cannot be loaded (no name,
+    // a name that is no picture, a missing or damaged file) keeps its place, texts, id and image
+    // name and shows the placeholder image.
     std::shared_ptr<TouchImageView> touchImageViewFromXml(const fnd::Ref<DDXMLElement>&);
     fnd::Ref<DDXMLElement> xmlFromTouchImageView(const TouchImageView&) const;
-    // Writes the whole board to "main.xml".
+    // Writes the whole board to "main.xml". A board whose file would be longer than the reader
+    // takes is not written: the "Board Not Saved" alert says so and the file stays as it was.
     void saveXML(const fnd::Id& sender = {});
-    // The name for the next picture file.
+    // The name for the next picture file, never one that a picture of the board uses; empty when
+    // every name is used (BoardFile::nextImageAvailable).
     std::string NextImageAvailable() const;
+    // The image names of every picture on the board.
+    std::set<std::string, std::less<>> imageNamesInUse() const;
 
     // The board.
     std::shared_ptr<TouchImageView> mainTouchImageView() const { return m_mainTouchImageView.lock(); }
@@ -115,4 +122,6 @@ private:
     // The address book of the contact check while the board file is read.
     std::shared_ptr<ab::AddressBook> m_readingAddressBook;
     bool m_readingAddressBookOpened = false;
+    // Set when an unreadable board file could not be kept aside: it must not be written over.
+    bool m_boardFileMustStay = false;
 };

@@ -1,6 +1,8 @@
 #include "board/EditTouchImageViewController.h"
 
 #include "board/BoardFile.h"
+#include "board/BrenzoAppDelegate.h"
+#include "board/BrenzoViewController.h"
 #include "board/ChoiceCell.h"
 #include "board/DesignPart.h"
 #include "board/IndexPathValue.h"
@@ -83,7 +85,17 @@ void EditTouchImageViewController::updateEnabledControls()
 
 std::string EditTouchImageViewController::NextImageAvailable() const
 {
-    return BoardFile::nextImageAvailable();
+    auto board = m_touchImage ? m_touchImage->boardController() : nullptr;
+    if (!board) {
+        auto application = BrenzoAppDelegate::delegate();
+        board = application ? application->viewController() : nullptr;
+    }
+    if (board)
+        return board->NextImageAvailable();
+    std::set<std::string, std::less<>> namesInUse;
+    if (m_touchImage && m_touchImage->imageName())
+        namesInUse.insert(*m_touchImage->imageName());
+    return BoardFile::nextImageAvailable(namesInUse);
 }
 
 // The table.

@@ -296,7 +296,12 @@ void PeopleListViewController::fillCell(ui::TableViewCell& cell, const KPhoneNum
 
 std::string PeopleListViewController::NextImageAvailable() const
 {
-    return BoardFile::nextImageAvailable();
+    if (auto board = boardController())
+        return board->NextImageAvailable();
+    std::set<std::string, std::less<>> namesInUse;
+    if (m_touchImage && m_touchImage->imageName())
+        namesInUse.insert(*m_touchImage->imageName());
+    return BoardFile::nextImageAvailable(namesInUse);
 }
 
 std::shared_ptr<BrenzoViewController> PeopleListViewController::boardController() const

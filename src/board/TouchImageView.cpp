@@ -1,5 +1,6 @@
 #include "board/TouchImageView.h"
 
+#include "board/BoardFile.h"
 #include "board/BoardScreens.h"
 #include "board/BoardWebRequest.h"
 #include "board/BrenzoViewController.h"
@@ -66,15 +67,31 @@ void TouchImageView::setType(std::optional<std::string> type)
     setNeedsDisplay();
 }
 
+namespace {
+
+std::optional<std::string> bounded(std::optional<std::string> text, size_t maximumLength)
+{
+    if (text && text->size() > maximumLength)
+        return BoardFile::boundedText(*text, maximumLength);
+    return text;
+}
+
+}
+
+void TouchImageView::setParameters(std::optional<std::string> parameters)
+{
+    m_parameters = bounded(std::move(parameters), BoardFile::maximumParametersLength);
+}
+
 void TouchImageView::setTitle(std::optional<std::string> title)
 {
-    m_title = std::move(title);
+    m_title = bounded(std::move(title), BoardFile::maximumTitleLength);
     setNeedsLayout();
 }
 
 void TouchImageView::setBadgeString(std::optional<std::string> text)
 {
-    m_badgeString = std::move(text);
+    m_badgeString = bounded(std::move(text), BoardFile::maximumBadgeLength);
     setNeedsLayout();
 }
 

@@ -74,9 +74,11 @@ public:
     const std::optional<std::string>& type() const { return m_type; }
     void setType(std::optional<std::string>);
     bool hasType(std::string_view type) const { return m_type && *m_type == type; }
+    // The texts are cut to the board's bounds as they are set (BoardFile::maximumTitleLength and
+    // its siblings), wherever they come from: the picker, the settings screen or the board file.
     // A "tel:" address or a web address.
     const std::optional<std::string>& parameters() const { return m_parameters; }
-    void setParameters(std::optional<std::string> parameters) { m_parameters = std::move(parameters); }
+    void setParameters(std::optional<std::string>);
     const std::optional<std::string>& title() const { return m_title; }
     void setTitle(std::optional<std::string>);
     // An empty or absent text hides the badge.

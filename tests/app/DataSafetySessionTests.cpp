@@ -100,14 +100,14 @@ TEST_F(DataSafetySession, ABoardFileThatIsNoBoardOrTooLargeIsKeptAsideAndTheDefa
     std::string foreign = "<html><body>not a board</body></html>";
     writeText(boardFile(), foreign);
     ASSERT_EQ(run("quit\n").status, 0) << log();
-    EXPECT_EQ(readFile(documents() / "main.xml.unreadable"), foreign);
+    EXPECT_EQ(readFile(documents() / "main.xml.corrupt"), foreign);
     EXPECT_EQ(occurrences(readFile(boardFile()), "<type>unknown</type>"), 12u);
 
-    std::string huge = boardWithOnePicture("") + std::string(5 * 1024 * 1024, ' ');
+    std::string huge = boardWithOnePicture("") + std::string(33 * 1024 * 1024, ' ');
     writeText(boardFile(), huge);
     ASSERT_EQ(run("quit\n").status, 0) << log();
     EXPECT_NE(log().find("board file not read"), std::string::npos) << log();
-    EXPECT_EQ(std::filesystem::file_size(documents() / "main.xml.unreadable.2"), huge.size());
+    EXPECT_EQ(std::filesystem::file_size(documents() / "main.xml.corrupt-2"), huge.size());
     EXPECT_EQ(occurrences(readFile(boardFile()), "<type>unknown</type>"), 12u);
 }
 

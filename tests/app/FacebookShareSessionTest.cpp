@@ -146,4 +146,33 @@ TEST_F(ScriptedSession, TheFacebookDialogsRoundCloseButtonLiesOverThePageAndClos
     EXPECT_EQ(std::find_if(lastTree.base(), second.lines.end(), [](auto& line) { return line.find("FBDialog") != std::string::npos; }), second.lines.end());
 }
 
+TEST_F(ScriptedSession, ALoginExpiringPastWhatThePreferencesHoldLosesNoLaterPreference)
+{
+    FacebookSite site;
+    auto services = site.writeServicesFile(m_folder.path());
+    auto preferencesFile = home() / "Library" / "Preferences" / "com.brenzo.Brenzo.plist";
+    // The login's answer says the token lasts some sixty years: its expiry lies past 2069.
+    auto session = run("press \"action\"\n"
+                       "press \"Facebook\"\n"
+                       "wait 1\n"
+                       "open-url fb517390286044913://authorize#access_token=FARTOKEN&expires_in=2000000000\n"
+                       "wait 0\n"
+                       "quit\n",
+        "--services '" + services.string() + "' --date 2027-01-15");
+    ASSERT_EQ(session.status, 0) << log();
+    EXPECT_EQ(site.feeds().size(), 1u) << log();
+    EXPECT_EQ(log().find("User defaults: Could not write"), std::string::npos) << log();
+
+    // The token, the removal of the parked share and the launch count all reached the file.
+    auto preferences = readFile(preferencesFile);
+    EXPECT_NE(preferences.find("FARTOKEN"), std::string::npos) << preferences;
+    EXPECT_EQ(preferences.find("kSHKStoredItem"), std::string::npos) << preferences;
+    EXPECT_NE(preferences.find("<key>kRatingPromptUseCount</key>\n\t<integer>1</integer>"), std::string::npos) << preferences;
+
+    ASSERT_EQ(run("quit\n", "--date 2027-01-16").status, 0) << log();
+    preferences = readFile(preferencesFile);
+    EXPECT_NE(preferences.find("FARTOKEN"), std::string::npos) << preferences;
+    EXPECT_NE(preferences.find("<key>kRatingPromptUseCount</key>\n\t<integer>2</integer>"), std::string::npos) << preferences;
+}
+
 }

@@ -6,6 +6,8 @@
 #include "platform/foundation/String.h"
 #include "support/FileContents.h"
 
+#include "platform/ui/BundleImages.h"
+
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
@@ -126,16 +128,42 @@ TEST_F(BoardFileTest, ABadgeWithoutColourReadsAsTheTransparentColourAndShortColo
     EXPECT_EQ(BoardFile::parseColor("0.25,1,,0.5,9"), gfx::Color(0.25, 1, 0, 0.5));
 }
 
-TEST_F(BoardFileTest, APictureWhoseImageIsMissingIsDroppedAndTheRestLoads)
+TEST_F(BoardFileTest, APictureWhoseImageCannotBeFoundKeepsItsEntryAsAPlaceholder)
 {
-    writeBoardFile(boardWith(floorElement("contact-placeholder.png", "tel", 0, "A") + floorElement("image005.png", "tel", 0, "Gone")
-        + floorElement("contact-placeholder.png", "tel", 0, "C")));
-    auto board = showBoard();
-    auto children = board->mainTouchImageView()->children();
-    ASSERT_EQ(children.size(), 2u);
-    EXPECT_EQ(children[0]->title(), "A");
-    EXPECT_EQ(children[1]->title(), "C");
-    EXPECT_EQ(boardFileText()->find("Gone"), std::string::npos);
+    ab::RecordId id = 0;
+    bookWithOnePerson(id);
+    // No name, an empty one, a path, a name that is no picture and a file that does not exist.
+    std::string nameless = floorElement("x", "tel", id, "No Name");
+    nameless.replace(nameless.find("<background>x</background>"), std::string_view("<background>x</background>").size(), "");
+    std::vector<std::string> names { "", "sub/image001.png", "notes.txt", "image005.png" };
+    std::string pictures = floorElement("contact-placeholder.png", "tel", 0, "First") + nameless;
+    for (auto& name : names)
+        pictures += floorElement(name, "tel", id, "Kept " + name);
+    writeBoardFile(boardWith(pictures));
+
+    auto check = [&](const std::vector<std::shared_ptr<TouchImageView>>& children) {
+        ASSERT_EQ(children.size(), 2 + names.size());
+        EXPECT_EQ(children[1]->title(), "No Name");
+        EXPECT_EQ(children[1]->imageName().value_or(""), "");
+        for (size_t index = 0; index < names.size(); ++index) {
+            auto& picture = *children[index + 2];
+            EXPECT_EQ(picture.title(), "Kept " + names[index]);
+            EXPECT_EQ(picture.imageName(), names[index]) << "the name stays, should the file come back";
+            EXPECT_EQ(picture.type(), "tel");
+            EXPECT_EQ(picture.parameters(), "tel:0612345678");
+            EXPECT_EQ(picture.id(), id);
+            EXPECT_EQ(picture.image(), ui::BundleImages::imageNamed(TouchImageView::placeholderImageName));
+            EXPECT_EQ(picture.frame().size, (gfx::Size { 90, 90 }));
+        }
+    };
+    check(showBoard()->mainTouchImageView()->children());
+    EXPECT_TRUE(m_log.contains("picture \"image005.png\" not found, shown as a placeholder"));
+    auto written = boardFileText();
+    EXPECT_NE(written->find("<title>Kept image005.png</title>"), std::string::npos);
+
+    m_window = nullptr;
+    check(showBoard()->mainTouchImageView()->children());
+    EXPECT_EQ(boardFileText(), written);
 }
 
 TEST_F(BoardFileTest, OnlyTheDirectChildrenOfTheRootAreReadButTheTreeIsWrittenWhole)
@@ -155,16 +183,54 @@ TEST_F(BoardFileTest, OnlyTheDirectChildrenOfTheRootAreReadButTheTreeIsWrittenWh
     EXPECT_NE(written.find("<title>Deep</title>"), std::string::npos);
 }
 
-TEST_F(BoardFileTest, TheNextPictureFileNameIsTheFirstFreeNumber)
+TEST_F(BoardFileTest, TheNextPictureFileNameIsTheFirstFreeNumberThenOneNoPictureUses)
 {
-    EXPECT_EQ(BoardFile::nextImageAvailable(), "image001.png");
+    std::set<std::string, std::less<>> none;
+    EXPECT_EQ(BoardFile::nextImageAvailable(none), "image001.png");
     std::ofstream(documents() / "image002.png") << "x";
-    EXPECT_EQ(BoardFile::nextImageAvailable(), "image001.png");
+    EXPECT_EQ(BoardFile::nextImageAvailable(none), "image001.png");
+    // A picture whose file is missing still owns its name.
+    EXPECT_EQ(BoardFile::nextImageAvailable({ "image001.png" }), "image003.png");
     std::ofstream(documents() / "image001.png") << "x";
-    EXPECT_EQ(BoardFile::nextImageAvailable(), "image003.png");
-    for (int number = 3; number <= 999; ++number)
+    EXPECT_EQ(BoardFile::nextImageAvailable(none), "image003.png");
+    for (int number = 3; number <= 998; ++number)
         std::ofstream(documents() / fnd::format("image%03d.png", number)) << "x";
-    EXPECT_EQ(BoardFile::nextImageAvailable(), "image000.png");
+    EXPECT_EQ(BoardFile::nextImageAvailable(none), "image999.png") << "every number is tried before any is reused";
+    std::ofstream(documents() / "image999.png") << "x";
+
+    // Every file exists: the first that neither the board nor the board file names.
+    std::set<std::string, std::less<>> used;
+    for (int number = 1; number <= 999; ++number) {
+        if (number != 500)
+            used.insert(fnd::format("image%03d.png", number));
+    }
+    EXPECT_EQ(BoardFile::nextImageAvailable({ "image001.png", "image002.png" }), "image003.png");
+    writeBoardFile(boardWith(floorElement("image003.png", "tel") + floorElement("x", "tel", 0, "", floorElement("image004.png", "tel"))));
+    EXPECT_EQ(BoardFile::nextImageAvailable({ "image001.png", "image002.png" }), "image005.png") << "the file's pictures count, nested ones too";
+    EXPECT_EQ(BoardFile::nextImageAvailable(used), "image500.png");
+    used.insert("image500.png");
+    EXPECT_EQ(BoardFile::nextImageAvailable(used), "image000.png");
+    used.insert("image000.png");
+    EXPECT_EQ(BoardFile::nextImageAvailable(used), "") << "no name left that no picture uses";
+}
+
+TEST_F(BoardFileTest, ANewPictureNeverTakesTheFileOfAPictureOnTheBoard)
+{
+    for (int number = 1; number <= 999; ++number)
+        std::ofstream(documents() / fnd::format("image%03d.png", number)) << "x";
+    auto red = gfx::Image::createWithContentsOfFile(std::string(BRENZO_SOURCE_DIR) + "/resources/heart.png");
+    ASSERT_TRUE(BoardFile::writePicture(*red, "image001.png"));
+    ASSERT_TRUE(BoardFile::writePicture(*red, "image002.png"));
+    writeBoardFile(boardWith(floorElement("image001.png", "tel", 0, "One") + floorElement("image002.png", "tel", 0, "Two")));
+    auto board = showBoard();
+    EXPECT_EQ(board->imageNamesInUse(), (std::set<std::string, std::less<>> { "defaultbackground.png", "image001.png", "image002.png" }));
+    EXPECT_EQ(board->NextImageAvailable(), "image003.png");
+    // A picture deleted but not saved yet is still in the file, so its name is not taken either.
+    board->setSelectedTouchImage(board->mainTouchImageView()->children()[0]);
+    board->deleteAction(nullptr);
+    EXPECT_EQ(board->NextImageAvailable(), "image003.png");
+    board->saveXML();
+    EXPECT_EQ(board->NextImageAvailable(), "image001.png");
 }
 
 TEST_F(BoardFileTest, ABundleImageWinsOverADocumentsFileOfTheSameName)
@@ -187,7 +253,10 @@ TEST_F(BoardFileTest, ImageNamesThatAreNotBareFileNamesAreIgnored)
     for (auto name : { "sub/image001.png", "../Documents/image001.png", "..", ".", "/etc/passwd", "" })
         EXPECT_FALSE(BoardFile::loadPicture(name)) << name;
     writeBoardFile(boardWith(floorElement("sub/image001.png", "tel") + floorElement("../../resources/heart.png", "tel")));
-    EXPECT_TRUE(showBoard()->mainTouchImageView()->children().empty());
+    auto children = showBoard()->mainTouchImageView()->children();
+    ASSERT_EQ(children.size(), 2u);
+    for (auto& child : children)
+        EXPECT_EQ(child->image(), ui::BundleImages::imageNamed(TouchImageView::placeholderImageName));
 }
 
 TEST_F(BoardFileTest, AVanishedContactTurnsBackIntoAPlaceholder)
@@ -222,15 +291,15 @@ TEST_F(BoardFileTest, AnUnreadableBoardFileIsKeptAsideAndTheDefaultBoardIsBuilt)
     writeBoardFile("<floor><background>defaultbackground.png</back");
     auto board = showBoard();
     EXPECT_EQ(board->mainTouchImageView()->children().size(), 12u);
-    EXPECT_EQ(readFile(documents() / "main.xml.unreadable"), "<floor><background>defaultbackground.png</back");
+    EXPECT_EQ(readFile(documents() / "main.xml.corrupt"), "<floor><background>defaultbackground.png</back");
     EXPECT_EQ(boardFileText(), readFile(std::string(BRENZO_SOURCE_DIR) + "/tests/board/first-launch-main.xml"));
 
     // A second unreadable file does not replace the first one kept.
     writeBoardFile("not xml");
     m_window = nullptr;
     showBoard();
-    EXPECT_EQ(readFile(documents() / "main.xml.unreadable"), "<floor><background>defaultbackground.png</back");
-    EXPECT_EQ(readFile(documents() / "main.xml.unreadable.2"), "not xml");
+    EXPECT_EQ(readFile(documents() / "main.xml.corrupt"), "<floor><background>defaultbackground.png</back");
+    EXPECT_EQ(readFile(documents() / "main.xml.corrupt-2"), "not xml");
 }
 
 TEST_F(BoardFileTest, AMissingBackgroundImageFallsBackToTheDefaultBackgroundAndKeepsThePictures)
@@ -260,6 +329,31 @@ TEST_F(BoardFileTest, CharactersXmlCannotHoldAreDroppedSoTheNextLaunchReadsTheBo
     EXPECT_EQ(reread[0]->title(), "Smith John \xC3\xA9");
     EXPECT_EQ(reread[0]->badgeString(), "mobile");
     EXPECT_EQ(BoardFile::xmlSafeText("a\tb\nc\rd\x7F\xF0\x9F\x98\x80"), "a\tb\nc\rd\x7F\xF0\x9F\x98\x80");
+}
+
+TEST_F(BoardFileTest, TextsAreCutToTheBoundsOfTheBoardAsTheyEnterIt)
+{
+    // From the board file.
+    std::string longTitle(3000, 'T');
+    writeBoardFile(boardWith(floorElement("contact-placeholder.png", "none", 0, longTitle, "", "<badge string=\"" + std::string(500, 'b') + "\"/>")));
+    auto board = showBoard();
+    auto picture = board->mainTouchImageView()->children()[0];
+    EXPECT_EQ(picture->title(), std::string(BoardFile::maximumTitleLength, 'T'));
+    EXPECT_EQ(picture->badgeString(), std::string(BoardFile::maximumBadgeLength, 'b'));
+
+    // From a picker or the settings screen: the same doors.
+    picture->setParameters("http://example.com/" + std::string(5000, 'p'));
+    EXPECT_EQ(picture->parameters()->size(), BoardFile::maximumParametersLength);
+    picture->setTitle(std::string("Zo\xC3\xAB"));
+    EXPECT_EQ(picture->title(), "Zo\xC3\xAB") << "short texts are left alone";
+
+    // Counted in UTF-16 units, never cutting a character in two.
+    std::string emoji = "\xF0\x9F\x98\x80";
+    std::string title = std::string(BoardFile::maximumTitleLength - 1, 'a') + emoji;
+    picture->setTitle(title);
+    EXPECT_EQ(picture->title(), std::string(BoardFile::maximumTitleLength - 1, 'a'));
+    EXPECT_EQ(BoardFile::boundedText("\xC3\xA9\xC3\xA9\xC3\xA9", 2), "\xC3\xA9\xC3\xA9");
+    EXPECT_EQ(BoardFile::boundedText(emoji + emoji, 2), emoji);
 }
 
 TEST_F(BoardFileTest, AMissingTransformReadsAsTheIdentityAndMissingNumbersAsZero)

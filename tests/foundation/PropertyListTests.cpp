@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 using namespace fnd;
 
@@ -134,6 +135,26 @@ TEST(PropertyList, UnsupportedValuesAreErrorsNotCrashes)
     selfHolding->addObject(selfHolding);
     EXPECT_EQ(refused(selfHolding), PropertyList::writeInvalidError);
     selfHolding->removeAllObjects();
+}
+
+TEST(PropertyList, DatesBeyondWhatTheFormatHoldsAreRefusedUpFront)
+{
+    auto storable = [](double seconds) { return PropertyList::isValid(Array::create({ Date::withTimeIntervalSince1970(seconds) })); };
+    // Whole seconds from 2001 in 32 bits: 1932-12-13 20:45:52 to 2069-01-19 03:14:07.
+    EXPECT_TRUE(storable(978307200.0 + INT32_MAX));
+    EXPECT_FALSE(storable(978307200.0 + INT32_MAX + 1));
+    EXPECT_TRUE(storable(978307200.0 + INT32_MIN));
+    EXPECT_FALSE(storable(978307200.0 + INT32_MIN - 1));
+    EXPECT_FALSE(storable(NAN));
+
+    Ref<Error> error;
+    auto late = Dictionary::create({ { String::create("expiry"), Date::withTimeIntervalSince1970(3155760000) } });
+    EXPECT_FALSE(PropertyList::immutableDeepCopy(late, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), PropertyList::writeInvalidError);
+    EXPECT_EQ(error->localizedDescription(), "Property list invalid for format: the date 2070-01-01 00:00:00 +0000, which lies outside what the "
+                                             "format can hold (December 1932 to January 2069), cannot be stored.");
+    EXPECT_FALSE(PropertyList::write(late));
 }
 
 TEST(PropertyList, IllFormedUTF8IsReadAsReplacementCharactersAndStoresAgain)

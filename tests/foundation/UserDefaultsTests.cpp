@@ -1,5 +1,7 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include "platform/foundation/Array.h"
+#include "platform/foundation/Date.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MutableString.h"
@@ -265,4 +267,71 @@ TEST(UserDefaults, AnOversizedFileIsKeptAsideNotReadWhole)
     EXPECT_EQ(std::filesystem::file_size(home.path() / "prefs.plist.corrupt"), UserDefaults::maximumFileLength + 1);
     defaults->setIntegerForKey(1, "fresh");
     EXPECT_TRUE(defaults->synchronize());
+}
+
+TEST(UserDefaults, ADateTheFileCannotHoldIsRefusedWhenSetAndLaterChangesStillReachTheFile)
+{
+    TemporaryHome home;
+    auto path = home.path() / "prefs.plist";
+    auto defaults = UserDefaults::createWithFile(path);
+    LogCapture log;
+    auto late = Date::withTimeIntervalSince1970(3155760000); // 2070-01-01
+    EXPECT_FALSE(defaults->setObjectForKey(late, "kSHKFacebookExpiryDate"));
+    EXPECT_FALSE(defaults->setObjectForKey(Array::create({ late }), "dates"));
+    EXPECT_FALSE(defaults->objectForKey("kSHKFacebookExpiryDate"));
+    EXPECT_TRUE(log.contains("User defaults: the value for key kSHKFacebookExpiryDate was not stored. Property list invalid for format: the date "
+                             "2070-01-01 00:00:00 +0000"))
+        << log.lines().front();
+
+    defaults->setObjectForKey(String::create("TOKEN"), "kSHKFacebookAccessToken");
+    defaults->setObjectForKey(Date::withTimeIntervalSince1970(3000000000), "kSHKFacebookExpiryDate");
+    EXPECT_TRUE(defaults->synchronize());
+    auto reread = UserDefaults::createWithFile(path);
+    EXPECT_EQ(reread->stringForKey("kSHKFacebookAccessToken"), "TOKEN");
+    EXPECT_EQ(as<Date>(reread->objectForKey("kSHKFacebookExpiryDate"))->timeIntervalSince1970(), 3000000000);
+}
+
+TEST(UserDefaults, AFailedWriteIsMadeAtTheNextSynchronizationOnceTheFolderTakesIt)
+{
+    TemporaryHome home;
+    // A file where the folder should be: no write can succeed, even as root.
+    auto folder = home.path() / "Preferences";
+    ASSERT_TRUE(FileManager::writeAtomically(folder, std::string_view("in the way")));
+    auto defaults = UserDefaults::createWithFile(folder / "prefs.plist");
+    {
+        LogCapture log;
+        defaults->setIntegerForKey(5, "kRatingPromptUseCount");
+        EXPECT_FALSE(defaults->synchronize());
+        ASSERT_TRUE(Thread::waitForDetachedThreads(30));
+        EXPECT_TRUE(log.contains("the next synchronization tries again"));
+        for (auto& line : log.lines())
+            EXPECT_EQ(line.find("Error Domain"), std::string::npos) << line;
+    }
+    ASSERT_TRUE(FileManager::removeFile(folder));
+
+    EXPECT_TRUE(defaults->synchronize()) << "no new change is needed";
+    EXPECT_EQ(UserDefaults::createWithFile(folder / "prefs.plist")->integerForKey("kRatingPromptUseCount"), 5);
+}
+
+TEST(UserDefaults, TheFileIsNarrowedToItsOwnerAndSomethingThatIsNoFileIsKeptAside)
+{
+    TemporaryHome home;
+    auto path = home.path() / "prefs.plist";
+    ASSERT_TRUE(PropertyList::writeFile(Dictionary::create({ { String::create("kSHKFacebookAccessToken"), String::create("TOKEN") } }), path));
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    EXPECT_EQ(UserDefaults::createWithFile(path)->stringForKey("kSHKFacebookAccessToken"), "TOKEN");
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    ASSERT_TRUE(FileManager::removeFile(path));
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    LogCapture log;
+    auto defaults = UserDefaults::createWithFile(path);
+    EXPECT_TRUE(log.contains("is not a regular file; kept aside as " + path.string() + ".corrupt"));
+    defaults->setIntegerForKey(1, "fresh");
+    EXPECT_TRUE(defaults->synchronize());
+    EXPECT_EQ(UserDefaults::createWithFile(path)->integerForKey("fresh"), 1);
+    ASSERT_EQ(::lstat((path.string() + ".corrupt").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }

@@ -188,6 +188,21 @@ TEST(Date, DescribesItselfInUTC)
     EXPECT_DOUBLE_EQ(later->timeIntervalSinceDate(*earlier), 86400);
 }
 
+TEST(Date, FarDatesDescribeTheirRealDay)
+{
+    auto describe = [](double seconds) { return Date::withTimeIntervalSince1970(seconds)->description(); };
+    EXPECT_EQ(describe(3155760000), "2070-01-01 00:00:00 +0000");
+    EXPECT_EQ(Date::distantFuture()->description(), "4001-01-01 00:00:00 +0000");
+    EXPECT_EQ(describe(1e11), "5138-11-16 09:46:40 +0000");
+    EXPECT_EQ(describe(1e15), "31690708-07-05 01:46:40 +0000");
+    EXPECT_EQ(describe(-1), "1969-12-31 23:59:59 +0000");
+    EXPECT_EQ(describe(-0.5), "1969-12-31 23:59:59 +0000");
+    EXPECT_EQ(describe(951782400), "2000-02-29 00:00:00 +0000");
+    EXPECT_EQ(describe(-62135596800), "0001-01-01 00:00:00 +0000");
+    EXPECT_EQ(describe(1e300), "1e+300 seconds from 1970-01-01 00:00:00 +0000");
+    EXPECT_EQ(describe(-INFINITY), "-inf seconds from 1970-01-01 00:00:00 +0000");
+}
+
 TEST(Error, DescriptionNamesTheUnderlyingErrorWithoutDescribingItsChain)
 {
     auto root = Error::withDescription("inner", 7, "root cause");

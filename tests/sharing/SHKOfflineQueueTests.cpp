@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <regex>
 #include <sys/resource.h>
@@ -200,6 +201,38 @@ TEST(SHKOfflineQueueTests, StoredListsAreTypeChecked)
     auto keptAside = fnd::FileManager::contentsOfFile(SHK::offlineQueuePath() / "SHKOfflineQueue.plist.corrupt");
     ASSERT_TRUE(keptAside);
     EXPECT_EQ(keptAside->asStringView(), "garbage");
+
+    // A second damaged list is kept beside the first, which stays as it was.
+    ASSERT_TRUE(fnd::FileManager::writeAtomically(listPath, std::string_view("more garbage")));
+    ASSERT_TRUE(SHK::addToOfflineQueueForSharer(*SHKItem::createWithText("again"), "SHKTwitter"));
+    EXPECT_EQ(fnd::FileManager::contentsOfFile(SHK::offlineQueuePath() / "SHKOfflineQueue.plist.corrupt")->asStringView(), "garbage");
+    EXPECT_EQ(fnd::FileManager::contentsOfFile(SHK::offlineQueuePath() / "SHKOfflineQueue.plist.corrupt-2")->asStringView(), "more garbage");
+}
+
+TEST(SHKOfflineQueueTests, DataFilesThatNoEntryNamesAreRemovedAndNothingElse)
+{
+    SharingEnvironment environment;
+    ASSERT_TRUE(SHK::addToOfflineQueueForSharer(*fileItem(10), "SHKTwitter"));
+    auto queued = uidOfEntry(SHK::getOfflineQueueList(), 0);
+    auto folder = SHK::offlineQueuePath();
+    for (auto name : { "SHKTwitter-4-1700000000-42", "SHKOfflineQueue.plist.corrupt", ".SHKOfflineQueue.plist.a1B2c3" })
+        ASSERT_TRUE(fnd::FileManager::writeAtomically(folder / name, std::string_view("left over")));
+    ASSERT_TRUE(fnd::FileManager::createDirectory(folder / "folder"));
+
+    EXPECT_EQ(SHK::removeOrphanedOfflineQueueFiles(), 1u);
+    auto expected = std::vector<std::string> { ".SHKOfflineQueue.plist.a1B2c3", "SHKOfflineQueue.plist", "SHKOfflineQueue.plist.corrupt", "folder", queued };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(filesInQueueFolder(), expected);
+
+    // A list that cannot be read cannot tell what is left over: everything stays.
+    ASSERT_TRUE(fnd::FileManager::writeAtomically(SHK::offlineQueueListPath(), std::string_view("garbage")));
+    EXPECT_EQ(SHK::removeOrphanedOfflineQueueFiles(), 0u);
+    EXPECT_TRUE(fnd::FileManager::fileExists(folder / queued));
+
+    // Without any list, no data file belongs to anything.
+    ASSERT_TRUE(fnd::FileManager::removeFile(SHK::offlineQueueListPath()));
+    EXPECT_EQ(SHK::removeOrphanedOfflineQueueFiles(), 1u);
+    EXPECT_FALSE(fnd::FileManager::fileExists(folder / queued));
 }
 
 TEST(SHKOfflineQueueTests, SavedListsReadBack)

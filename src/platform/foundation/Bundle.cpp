@@ -90,7 +90,7 @@ Bundle::Bundle(std::filesystem::path path)
         Ref<Error> error;
         m_info = as<Dictionary>(PropertyList::readFile(infoPath, &error));
         if (!m_info)
-            Log::format("Bundle: cannot read %s: %@", infoPath.string(), error);
+            Log::format("Bundle: cannot read %s: %s", infoPath.string(), error ? error->localizedDescription() : "not a property list");
     }
     if (!m_info)
         m_info = Dictionary::create();
@@ -129,7 +129,7 @@ Id Bundle::propertyListForResource(std::string_view name) const
     Ref<Error> error;
     Id contents = PropertyList::readFile(*path, &error);
     if (!contents)
-        Log::format("Bundle: cannot read %s: %@", path->string(), error);
+        Log::format("Bundle: cannot read %s: %s", path->string(), error ? error->localizedDescription() : "not a property list");
     return contents;
 }
 

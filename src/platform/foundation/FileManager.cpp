@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <limits>
@@ -52,11 +53,12 @@ int64_t cocoaCode(int errorNumber, Operation operation)
     return FileManager::writeUnknownError;
 }
 
-void report(Ref<Error>* error, int errorNumber, const FileManager::Path& path, Operation operation)
+void report(Ref<Error>* error, int errorNumber, const FileManager::Path& path, Operation operation, std::string reason = {})
 {
     if (!error)
         return;
-    std::string reason = std::generic_category().message(errorNumber);
+    if (reason.empty())
+        reason = std::generic_category().message(errorNumber);
     std::string_view verb = operation == Operation::Read ? "read" : operation == Operation::Write ? "write" : "remove";
     auto underlying = Error::withDescription(std::string(FileManager::posixErrorDomain), errorNumber, reason);
     auto userInfo = MutableDictionary::create();
@@ -82,8 +84,88 @@ HomeState& homeState()
     return *state;
 }
 
-bool writeAll(int descriptor, std::span<const uint8_t> bytes)
+// Non-blocking, so that a FIFO without a writer (or a device) cannot hold the reader up; only
+// regular files are then taken. Answers the open descriptor, or -1 with the error reported.
+int openRegularFileForReading(const FileManager::Path& path, Ref<Error>* error, struct stat& status)
 {
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0) {
+        report(error, errno, path, Operation::Read);
+        return -1;
+    }
+    if (::fstat(descriptor, &status) != 0) {
+        int statError = errno;
+        ::close(descriptor);
+        report(error, statError, path, Operation::Read);
+        return -1;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        if (S_ISDIR(status.st_mode))
+            report(error, EISDIR, path, Operation::Read);
+        else
+            report(error, EINVAL, path, Operation::Read, "Not a regular file");
+        return -1;
+    }
+    return descriptor;
+}
+
+// Fails with EEXIST rather than replace what is at the destination.
+bool renameWithoutReplacing(const FileManager::Path& source, const FileManager::Path& destination)
+{
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system that cannot refuse for us: look first.
+    struct stat status;
+    if (::lstat(destination.c_str(), &status) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(source.c_str(), destination.c_str()) == 0;
+}
+
+bool entryExists(const FileManager::Path& path)
+{
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+FileManager::Path withSuffix(FileManager::Path path, std::string_view suffix)
+{
+    path += suffix;
+    return path;
+}
+
+struct WriteStepObserverState {
+    std::mutex lock;
+    FileManager::WriteStepObserver observer;
+};
+
+WriteStepObserverState& writeStepObserverState()
+{
+    static auto* state = new WriteStepObserverState; // never destroyed: worker threads may write during exit
+    return *state;
+}
+
+void observeWriteStep(FileManager::WriteStep step, const FileManager::Path& path)
+{
+    auto& state = writeStepObserverState();
+    FileManager::WriteStepObserver observer;
+    {
+        std::lock_guard guard(state.lock);
+        observer = state.observer;
+    }
+    if (observer)
+        observer(step, path);
+}
+
+// The steps of a durable write each go through one function that also tells the observer, so a
+// test sees the calls that are really made.
+bool writeAll(int descriptor, std::span<const uint8_t> bytes, const FileManager::Path& path)
+{
+    observeWriteStep(FileManager::WriteStep::WriteTemporary, path);
     size_t written = 0;
     while (written < bytes.size()) {
         ssize_t result = ::write(descriptor, bytes.data() + written, bytes.size() - written);
@@ -97,9 +179,22 @@ bool writeAll(int descriptor, std::span<const uint8_t> bytes)
     return true;
 }
 
+bool syncFile(int descriptor, const FileManager::Path& path)
+{
+    observeWriteStep(FileManager::WriteStep::SyncTemporary, path);
+    return ::fsync(descriptor) == 0;
+}
+
+bool renameFile(const FileManager::Path& source, const FileManager::Path& destination)
+{
+    observeWriteStep(FileManager::WriteStep::Rename, destination);
+    return ::rename(source.c_str(), destination.c_str()) == 0;
+}
+
 // Makes a completed rename durable: the folder entry itself must reach the disk.
 void syncDirectory(const FileManager::Path& directory)
 {
+    observeWriteStep(FileManager::WriteStep::SyncFolder, directory);
     int descriptor = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return;
@@ -185,16 +280,46 @@ bool FileManager::isDirectory(const Path& path)
 
 bool FileManager::createDirectory(const Path& path, Ref<Error>* error)
 {
-    std::error_code code;
-    std::filesystem::create_directories(path, code);
-    if (code) {
-        report(error, code, path, Operation::Write);
-        return false;
+    if (isDirectory(path))
+        return true;
+    std::vector<Path> missing;
+    for (Path folder = path; !folder.empty(); folder = folder.parent_path()) {
+        struct stat status;
+        if (::stat(folder.c_str(), &status) == 0) {
+            if (!S_ISDIR(status.st_mode)) {
+                report(error, ENOTDIR, path, Operation::Write);
+                return false;
+            }
+            break;
+        }
+        if (errno != ENOENT) {
+            report(error, errno, path, Operation::Write);
+            return false;
+        }
+        missing.push_back(folder);
+        if (folder == folder.parent_path())
+            break;
+    }
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+        if (::mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST) {
+            report(error, errno, path, Operation::Write);
+            return false;
+        }
     }
     if (!isDirectory(path)) {
         report(error, EEXIST, path, Operation::Write);
         return false;
     }
+    return true;
+}
+
+bool FileManager::isReadableFile(const Path& path, Ref<Error>* error)
+{
+    struct stat status;
+    int descriptor = openRegularFileForReading(path, error, status);
+    if (descriptor < 0)
+        return false;
+    ::close(descriptor);
     return true;
 }
 
@@ -205,17 +330,10 @@ Ref<Data> FileManager::contentsOfFile(const Path& path, Ref<Error>* error)
 
 Ref<Data> FileManager::contentsOfFile(const Path& path, uint64_t maximumLength, Ref<Error>* error)
 {
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        report(error, errno, path, Operation::Read);
-        return nullptr;
-    }
     struct stat status;
-    if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
-        ::close(descriptor);
-        report(error, EISDIR, path, Operation::Read);
+    int descriptor = openRegularFileForReading(path, error, status);
+    if (descriptor < 0)
         return nullptr;
-    }
     auto tooLarge = [&] {
         ::close(descriptor);
         report(error, EFBIG, path, Operation::Read);
@@ -264,14 +382,16 @@ bool FileManager::writeAtomically(const Path& path, std::span<const uint8_t> byt
         report(error, errorNumber, path, Operation::Write);
         return false;
     };
-    // Keep the permissions of the file being replaced; a new file gets the usual 0644.
+    // Keep the permissions of the file being replaced. A new file keeps the temporary file's
+    // owner-only 0600, which the umask may narrow further.
     struct stat existing;
-    mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-    if (::fchmod(descriptor, mode) != 0)
+    if (::stat(path.c_str(), &existing) == 0 && ::fchmod(descriptor, existing.st_mode & 07777) != 0)
         return fail(errno);
-    if (!writeAll(descriptor, bytes))
+    if (!writeAll(descriptor, bytes, temporary))
         return fail(errno);
-    if (::fsync(descriptor) != 0)
+    // The data must be on the disk before the rename makes it the file: otherwise a crash soon
+    // after can leave the new name on an empty or partial file.
+    if (!syncFile(descriptor, temporary))
         return fail(errno);
     if (::close(descriptor) != 0) {
         int closeError = errno;
@@ -279,7 +399,7 @@ bool FileManager::writeAtomically(const Path& path, std::span<const uint8_t> byt
         report(error, closeError, path, Operation::Write);
         return false;
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!renameFile(temporary, path)) {
         int renameError = errno;
         ::unlink(temporary.c_str());
         report(error, renameError, path, Operation::Write);
@@ -393,6 +513,39 @@ bool FileManager::moveItem(const Path& source, const Path& destination, Ref<Erro
     }
     std::filesystem::remove_all(source, code);
     return true;
+}
+
+std::optional<FileManager::Path> FileManager::keepAside(const Path& path, std::span<const std::string_view> companionSuffixes)
+{
+    constexpr int maximumKeptCopies = 1000;
+    if (!entryExists(path))
+        return std::nullopt;
+    for (int attempt = 1; attempt <= maximumKeptCopies; ++attempt) {
+        auto aside = withSuffix(path, attempt == 1 ? std::string(keptAsideSuffix) : std::string(keptAsideSuffix) + "-" + std::to_string(attempt));
+        bool taken = entryExists(aside) || std::any_of(companionSuffixes.begin(), companionSuffixes.end(), [&](std::string_view suffix) {
+            return entryExists(withSuffix(aside, suffix));
+        });
+        if (taken)
+            continue;
+        if (!renameWithoutReplacing(path, aside)) {
+            if (errno == EEXIST)
+                continue;
+            return std::nullopt;
+        }
+        for (auto suffix : companionSuffixes) {
+            if (entryExists(withSuffix(path, suffix)))
+                renameWithoutReplacing(withSuffix(path, suffix), withSuffix(aside, suffix));
+        }
+        return aside;
+    }
+    return std::nullopt;
+}
+
+void FileManager::setWriteStepObserver(WriteStepObserver observer)
+{
+    auto& state = writeStepObserverState();
+    std::lock_guard guard(state.lock);
+    state.observer = std::move(observer);
 }
 
 }

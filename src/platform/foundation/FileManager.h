@@ -4,6 +4,7 @@
 #include "platform/foundation/Error.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +15,10 @@ namespace fnd {
 
 // Files and the application's standard folders. Everything lives below one home folder: the
 // application sets it from "--home DIR", tests point it at a temporary folder.
+//
+// What is created here is private to its owner: folders 0700, new files 0600, each narrowed
+// further by the process's umask. Reading opens without blocking and takes only regular files, so a
+// FIFO or a device put in place of a file is refused instead of hanging the reader.
 //
 // Ordinary I/O failures are answered (false or nothing) and described through the optional error
 // out-argument (domain "NSCocoaErrorDomain", the POSIX error as its underlying error); nothing here
@@ -51,13 +56,16 @@ public:
     static bool fileExists(const Path&, bool& isDirectory);
     static bool isDirectory(const Path&);
 
-    // Creates the folder and any missing parents; an existing folder is success.
+    // Creates the folder and any missing parents (each 0700); an existing folder is success.
     static bool createDirectory(const Path&, Ref<Error>* = nullptr);
+    // Whether the path names a regular file that this process can open for reading.
+    static bool isReadableFile(const Path&, Ref<Error>* = nullptr);
     static Ref<Data> contentsOfFile(const Path&, Ref<Error>* = nullptr);
     // Refuses (readTooLargeError) a file longer than `maximumLength` instead of reading it whole.
     static Ref<Data> contentsOfFile(const Path&, uint64_t maximumLength, Ref<Error>* = nullptr);
     // Writes a temporary file in the same folder, flushes it to disk and renames it over the
-    // destination, so a reader sees the old file or the new one, never a part of it.
+    // destination, so a reader sees the old file or the new one, never a part of it. A replaced
+    // file keeps its permissions; a new one is 0600.
     static bool writeAtomically(const Path&, std::span<const uint8_t>, Ref<Error>* = nullptr);
     static bool writeAtomically(const Path&, std::string_view, Ref<Error>* = nullptr);
     // Whether the name is that of writeAtomically's temporary file (".<name>.XXXXXX").
@@ -73,6 +81,23 @@ public:
     static std::optional<std::vector<std::string>> contentsOfDirectory(const Path&, Ref<Error>* = nullptr);
     // Fails when the destination exists.
     static bool moveItem(const Path& source, const Path& destination, Ref<Error>* = nullptr);
+
+    // Moves a file that cannot be used out of the way while keeping it for the user: to
+    // "<name>.corrupt", or when that is taken to the first free "<name>.corrupt-2", "-3" and on.
+    // A copy kept earlier is never replaced. Files that belong to it (`companionSuffixes`, such as
+    // a database's "-wal") move along under the same new name. Answers where it went.
+    static constexpr std::string_view keptAsideSuffix = ".corrupt";
+    static std::optional<Path> keepAside(const Path&, std::span<const std::string_view> companionSuffixes = {});
+
+    // A test seam: sees each step of a durable write as it is taken, in order.
+    enum class WriteStep {
+        WriteTemporary,
+        SyncTemporary,
+        Rename,
+        SyncFolder,
+    };
+    using WriteStepObserver = std::function<void(WriteStep, const Path&)>;
+    static void setWriteStepObserver(WriteStepObserver);
 
 private:
     static Path standardDirectory(const Path& relative);

@@ -47,6 +47,21 @@ bool isStorableText(std::string_view text)
     return text.find('\0') == std::string_view::npos;
 }
 
+// The format keeps a date as whole seconds from 2001 in 32 bits: from December 1932 to January 2069.
+bool isStorableDate(const Date& date, double& seconds, double& sinceReference)
+{
+    sinceReference = date.timeIntervalSince1970() - referenceDateSince1970;
+    seconds = std::floor(sinceReference);
+    return std::isfinite(sinceReference) && seconds >= INT32_MIN && seconds <= INT32_MAX;
+}
+
+bool isStorableDate(const Date& date)
+{
+    double seconds;
+    double sinceReference;
+    return isStorableDate(date, seconds, sinceReference);
+}
+
 std::string validUTF8(std::string_view text)
 {
     return unicode::isValidUTF8(text) ? std::string(text) : unicode::sanitizedUTF8(text);
@@ -228,10 +243,10 @@ private:
 
     plist_t convertDate(const Date& date)
     {
-        double sinceReference = date.timeIntervalSince1970() - referenceDateSince1970;
-        double seconds = std::floor(sinceReference);
-        if (!std::isfinite(sinceReference) || seconds < INT32_MIN || seconds > INT32_MAX)
-            return fail(format("the date %@", date));
+        double seconds;
+        double sinceReference;
+        if (!isStorableDate(date, seconds, sinceReference))
+            return fail(format("the date %@", date.description()));
         auto microseconds = int32_t(std::lround((sinceReference - seconds) * 1e6));
         if (microseconds >= 1000000) {
             seconds += 1;
@@ -284,17 +299,30 @@ private:
     }
 };
 
-Id deepCopy(const Id& object, unsigned depth, bool& valid)
-{
-    if (!object || depth > maximumDepth) {
-        valid = false;
+// What cannot be stored, for the error: the innermost value that failed.
+struct CopyProblem {
+    bool found = false;
+    std::string what;
+
+    Id fail(std::string description)
+    {
+        if (!found) {
+            found = true;
+            what = std::move(description);
+        }
         return nullptr;
     }
+};
+
+Id deepCopy(const Id& object, unsigned depth, CopyProblem& problem)
+{
+    if (!object)
+        return problem.fail("nil");
+    if (depth > maximumDepth)
+        return problem.fail("a value nested too deeply (or a container that holds itself)");
     if (auto string = as<String>(object)) {
-        if (!isStorableText(string->utf8())) {
-            valid = false;
-            return nullptr;
-        }
+        if (!isStorableText(string->utf8()))
+            return problem.fail("a string holding U+0000");
         return copyOf(object);
     }
     if (is<Data>(object))
@@ -302,17 +330,20 @@ Id deepCopy(const Id& object, unsigned depth, bool& valid)
     if (auto number = as<Number>(object)) {
         // Written as a negative number by the library; refused up front.
         if (number->type() == Number::Type::UInt64 && number->unsignedLongLongValue() > uint64_t(INT64_MAX))
-            valid = false;
-        return valid ? object : nullptr;
-    }
-    if (is<Date>(object))
+            return problem.fail(format("the unsigned integer %@", number));
         return object;
+    }
+    if (auto date = as<Date>(object)) {
+        if (!isStorableDate(*date))
+            return problem.fail(format("the date %@, which lies outside what the format can hold (December 1932 to January 2069),", date->description()));
+        return object;
+    }
     if (auto array = as<Array>(object)) {
         std::vector<Id> objects;
         objects.reserve(array->count());
         for (const Id& element : *array) {
-            objects.push_back(deepCopy(element, depth + 1, valid));
-            if (!valid)
+            objects.push_back(deepCopy(element, depth + 1, problem));
+            if (problem.found)
                 return nullptr;
         }
         return Array::create(std::move(objects));
@@ -322,20 +353,24 @@ Id deepCopy(const Id& object, unsigned depth, bool& valid)
         entries.reserve(dictionary->count());
         dictionary->forEachEntry([&](const Id& key, const Id& value, bool& stop) {
             auto text = as<String>(key);
-            Id copy = text && isStorableText(text->utf8()) ? deepCopy(value, depth + 1, valid) : nullptr;
-            if (!copy) {
-                valid = false;
+            Id copy;
+            if (!text)
+                problem.fail("a dictionary key that is not a string");
+            else if (!isStorableText(text->utf8()))
+                problem.fail("a dictionary key holding U+0000");
+            else
+                copy = deepCopy(value, depth + 1, problem);
+            if (problem.found) {
                 stop = true;
                 return;
             }
             entries.emplace_back(copyOf(key), std::move(copy));
         });
-        if (!valid)
+        if (problem.found)
             return nullptr;
         return Dictionary::create(std::move(entries));
     }
-    valid = false;
-    return nullptr;
+    return problem.fail(format("a value of class %s", object->className()));
 }
 
 }
@@ -406,18 +441,18 @@ bool PropertyList::writeFile(const Id& object, const std::filesystem::path& path
 
 bool PropertyList::isValid(const Id& object)
 {
-    bool valid = true;
-    deepCopy(object, 0, valid);
-    return valid;
+    CopyProblem problem;
+    deepCopy(object, 0, problem);
+    return !problem.found;
 }
 
 Id PropertyList::immutableDeepCopy(const Id& object, Ref<Error>* error)
 {
-    bool valid = true;
-    Id copy = deepCopy(object, 0, valid);
-    if (!valid) {
+    CopyProblem problem;
+    Id copy = deepCopy(object, 0, problem);
+    if (problem.found) {
         if (error)
-            *error = makeError(writeInvalidError, format("Property list invalid for format: %s cannot be stored.", object ? object->className() : std::string_view("nil")));
+            *error = makeError(writeInvalidError, format("Property list invalid for format: %s cannot be stored.", problem.what));
         return nullptr;
     }
     return copy;

@@ -8,6 +8,8 @@
 #include "platform/foundation/String.h"
 #include "platform/foundation/Thread.h"
 
+#include <sys/stat.h>
+
 namespace fnd {
 
 namespace {
@@ -79,8 +81,18 @@ UserDefaults::~UserDefaults()
 
 void UserDefaults::load()
 {
-    if (!m_path || !FileManager::fileExists(*m_path))
+    if (!m_path)
         return;
+    struct stat status;
+    if (::stat(m_path->c_str(), &status) != 0)
+        return;
+    if (!S_ISREG(status.st_mode)) {
+        setAsideUnusableFile("is not a regular file");
+        return;
+    }
+    // The file holds access tokens: nobody but its owner may read it.
+    if ((status.st_mode & (S_IRWXG | S_IRWXO)) && ::chmod(m_path->c_str(), S_IRUSR | S_IWUSR) != 0)
+        Log::format("User defaults: %s can be read by other users and its permissions cannot be narrowed", m_path->string());
     Ref<Error> error;
     auto data = FileManager::contentsOfFile(*m_path, maximumFileLength, &error);
     if (!data) {
@@ -89,7 +101,7 @@ void UserDefaults::load()
             return;
         }
         m_fileUnreadable = true;
-        Log::format("User defaults: cannot read %s: %@; running on defaults in memory, the file is left as it is", m_path->string(), error);
+        Log::format("User defaults: %s; running on defaults in memory, the file is left as it is", error ? error->localizedDescription() : "the file cannot be read");
         return;
     }
     auto contents = as<Dictionary>(PropertyList::read(data->span(), &error));
@@ -106,15 +118,13 @@ void UserDefaults::load()
 // Keeps the damaged file for inspection rather than overwriting it at the next synchronize.
 void UserDefaults::setAsideUnusableFile(std::string_view reason)
 {
-    auto asidePath = std::filesystem::path(m_path->string() + ".corrupt");
-    for (int attempt = 2; FileManager::fileExists(asidePath) && attempt <= 1000; ++attempt)
-        asidePath = std::filesystem::path(m_path->string() + ".corrupt." + std::to_string(attempt));
-    if (!FileManager::moveItem(*m_path, asidePath)) {
+    auto asidePath = FileManager::keepAside(*m_path);
+    if (!asidePath) {
         m_fileUnreadable = true;
         Log::format("User defaults: %s %s and cannot be moved aside; running on defaults in memory", m_path->string(), reason);
         return;
     }
-    Log::format("User defaults: %s %s; kept aside as %s, starting empty", m_path->string(), reason, asidePath.string());
+    Log::format("User defaults: %s %s; kept aside as %s, starting empty", m_path->string(), reason, asidePath->string());
 }
 
 Id UserDefaults::objectForKey(std::string_view key) const
@@ -225,9 +235,11 @@ bool UserDefaults::setObjectForKey(const Id& object, std::string_view key)
         store(key, nullptr);
         return true;
     }
-    Id copy = PropertyList::immutableDeepCopy(object);
+    Ref<Error> error;
+    Id copy = PropertyList::immutableDeepCopy(object, &error);
     if (!copy) {
-        Log::format("User defaults: refusing to store a value of class %s for key %s: not a property list", object->className(), key);
+        // Stored, it would make every later write of the file fail.
+        Log::format("User defaults: the value for key %s was not stored. %s", key, error ? error->localizedDescription() : "It is not a property list.");
         return false;
     }
     store(key, std::move(copy));
@@ -276,7 +288,7 @@ bool UserDefaults::synchronize()
     Ref<Error> error;
     bool written = FileManager::createDirectory(m_path->parent_path(), &error) && PropertyList::writeFile(snapshot, *m_path, &error);
     if (!written)
-        Log::format("User defaults: cannot write %s: %@", m_path->string(), error);
+        Log::format("User defaults: %s; the next synchronization tries again", error ? error->localizedDescription() : "the file cannot be written");
     m_writtenGeneration = generation;
     m_lastWriteSucceeded = written;
     return written;

@@ -90,14 +90,9 @@ bool isUnusableFileError(int errorNumber)
 // takes any other access away from an existing one.
 PreparedFile prepareOwnerOnlyFile(const std::filesystem::path& path)
 {
-    std::error_code error;
     auto folder = path.parent_path();
-    if (!folder.empty() && !std::filesystem::exists(folder, error)) {
-        std::filesystem::create_directories(folder, error);
-        if (error)
-            return PreparedFile::Unavailable;
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
-    }
+    if (!folder.empty() && !fnd::FileManager::createDirectory(folder))
+        return PreparedFile::Unavailable;
     int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, S_IRUSR | S_IWUSR);
     if (descriptor < 0)
         return isUnusableFileError(errno) ? PreparedFile::Unusable : PreparedFile::Unavailable;
@@ -119,31 +114,16 @@ bool isUnusableDatabaseResult(int resultCode)
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-std::filesystem::path withSuffix(std::filesystem::path path, std::string_view suffix)
-{
-    path += suffix;
-    return path;
-}
-
-// Renames the file, with its write-ahead log and index, to the first free "<name>.corrupt" (then
-// "<name>.corrupt-2" and on), so that nothing of what it held is lost.
+// Keeps the file, with its write-ahead log and index, under the first free "<name>.corrupt" name
+// (then "<name>.corrupt-2" and on), so that nothing of what it held is lost.
 bool keepAside(const std::filesystem::path& path)
 {
-    constexpr int attempts = 100;
-    for (int attempt = 1; attempt <= attempts; ++attempt) {
-        auto aside = withSuffix(path, attempt == 1 ? ".corrupt" : ".corrupt-" + std::to_string(attempt));
-        if (fnd::FileManager::fileExists(aside))
-            continue;
-        if (!fnd::FileManager::moveItem(path, aside))
-            return false;
-        for (auto sideFile : { "-wal", "-shm" }) {
-            if (fnd::FileManager::fileExists(withSuffix(path, sideFile)))
-                fnd::FileManager::moveItem(withSuffix(path, sideFile), withSuffix(aside, sideFile));
-        }
-        fnd::Log::format("Keychain: %s could not be used; it was kept as %s", path.filename().string(), aside.filename().string());
-        return true;
-    }
-    return false;
+    constexpr std::string_view sideFiles[] = { "-wal", "-shm" };
+    auto aside = fnd::FileManager::keepAside(path, sideFiles);
+    if (!aside)
+        return false;
+    fnd::Log::format("Keychain: %s could not be used; it was kept as %s", path.filename().string(), aside->filename().string());
+    return true;
 }
 
 std::mutex& sharedLock()

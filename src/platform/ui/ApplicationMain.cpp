@@ -10,15 +10,48 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TerminalDriver.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ui {
 
 namespace {
+
+// Why the home folder cannot serve, or nothing: it must be a folder this process can write in, or
+// be creatable in the nearest folder that exists. Nothing is created here.
+std::optional<std::string> homeFolderProblem(const std::filesystem::path& home)
+{
+    if (home.empty())
+        return "the home folder must not be empty";
+    auto quoted = "the home folder \"" + home.string() + "\"";
+    std::error_code ignored;
+    auto absolute = std::filesystem::absolute(home, ignored);
+    for (auto folder = absolute;; folder = folder.parent_path()) {
+        struct stat status;
+        if (::stat(folder.c_str(), &status) != 0) {
+            int errorNumber = errno;
+            if (errorNumber != ENOENT)
+                return quoted + " cannot be used: " + std::strerror(errorNumber);
+            if (folder == folder.parent_path())
+                return quoted + " cannot be created";
+            continue;
+        }
+        bool isHome = folder == absolute;
+        if (!S_ISDIR(status.st_mode))
+            return isHome ? quoted + " is not a folder" : quoted + " cannot be created: \"" + folder.string() + "\" is not a folder";
+        if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+            int errorNumber = errno;
+            return quoted + (isHome ? " cannot be written in: " : " cannot be created: ") + std::strerror(errorNumber);
+        }
+        return std::nullopt;
+    }
+}
 
 std::shared_ptr<ApplicationDelegate> makeDelegate(std::string_view className)
 {
@@ -45,6 +78,11 @@ int ApplicationMain(int argc, char** argv, std::string_view delegateClassName, c
         return 0;
     }
     LaunchOptions::setCurrent(*options);
+    auto home = options->home ? *options->home : fnd::FileManager::defaultHomeDirectory();
+    if (auto problem = homeFolderProblem(home)) {
+        std::cerr << program << ": " << *problem << '\n';
+        return 2;
+    }
     if (prepare) {
         if (auto failure = prepare(*options)) {
             std::cerr << program << ": " << *failure << '\n';
@@ -67,7 +105,12 @@ int ApplicationMain(int argc, char** argv, std::string_view delegateClassName, c
         // A scripted session runs on virtual time from now, so its delays are exact and instant.
         fnd::Clock::setCurrent(std::make_shared<fnd::VirtualClock>(options->date.value_or(fnd::RealClock().now())));
     }
-    fnd::FileManager::setHomeDirectory(options->home ? *options->home : fnd::FileManager::defaultHomeDirectory());
+    fnd::Ref<fnd::Error> homeError;
+    if (!fnd::FileManager::createDirectory(home, &homeError)) {
+        std::cerr << program << ": the home folder \"" << home.string() << "\" cannot be created: " << homeError->underlyingError()->localizedDescription() << '\n';
+        return 2;
+    }
+    fnd::FileManager::setHomeDirectory(home);
     Screen::mainScreen().setScale(options->scale);
 
     auto& loop = fnd::RunLoop::main();

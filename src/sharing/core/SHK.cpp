@@ -139,16 +139,13 @@ fnd::Ref<fnd::Data> offlineDataForItem(const SHKItem& item)
     return nullptr;
 }
 
-// A list that cannot be read is kept beside the new one ("<name>.corrupt") instead of being overwritten.
+// A list that cannot be read is kept beside the new one instead of being overwritten.
 bool setAsideUnreadableList(const std::filesystem::path& listPath)
 {
-    auto setAside = listPath;
-    setAside += ".corrupt";
-    if (fnd::FileManager::fileExists(setAside))
-        fnd::FileManager::removeItem(setAside);
-    if (!fnd::FileManager::moveItem(listPath, setAside))
+    auto setAside = fnd::FileManager::keepAside(listPath);
+    if (!setAside)
         return false;
-    fnd::Log::format("The offline queue's list could not be read; it was kept as %@", setAside.filename().string());
+    fnd::Log::format("The offline queue's list could not be read; it was kept as %@", setAside->filename().string());
     return true;
 }
 
@@ -471,6 +468,31 @@ bool SHK::isOfflineQueueFileName(std::string_view name)
 {
     return !name.empty() && !name.starts_with('.') && name.find('/') == std::string_view::npos
         && name.find('\0') == std::string_view::npos && !name.starts_with(offlineQueueListName);
+}
+
+size_t SHK::removeOrphanedOfflineQueueFiles()
+{
+    auto folder = offlineQueuePath();
+    auto listPath = folder / offlineQueueListName;
+    auto list = getOfflineQueueList();
+    // Without a readable list nobody can tell which files still belong to an entry.
+    if (!list && fnd::FileManager::fileExists(listPath))
+        return 0;
+    std::set<std::string, std::less<>> named;
+    for (size_t index = 0; list && index < list->count(); ++index) {
+        if (auto uid = fnd::as<fnd::Dictionary>(list->objectAtIndex(index))->stringForKey("uid"))
+            named.insert(*uid);
+    }
+    size_t removed = 0;
+    for (auto& name : fnd::FileManager::contentsOfDirectory(folder).value_or(std::vector<std::string> {})) {
+        if (!isOfflineQueueFileName(name) || named.contains(name) || fnd::FileManager::isDirectory(folder / name))
+            continue;
+        if (fnd::FileManager::removeFile(folder / name))
+            ++removed;
+    }
+    if (removed)
+        fnd::Log::format("removed %zu offline queue files that no queued share named", removed);
+    return removed;
 }
 
 bool SHK::saveOfflineQueueList(const fnd::Ref<fnd::Array>& list)

@@ -117,6 +117,10 @@ public:
     // name inside the folder that is neither hidden nor the list itself nor a list kept aside.
     static bool isOfflineQueueFileName(std::string_view);
     static bool saveOfflineQueueList(const fnd::Ref<fnd::Array>&);
+    // Removes the data files that no entry of the list names (a kill between writing a share's
+    // data and writing the list leaves one behind); answers how many. Leaves everything when the
+    // list is there but cannot be read. Run at launch, before anything is queued or replayed.
+    static size_t removeOrphanedOfflineQueueFiles();
     // Stores the share for a later replay: the entry {"item", "sharer", "uid"} in the list, and the
     // image (as JPEG) or the file's data in a file named by the uid. Answers false, and leaves no
     // file behind, when offline sharing is switched off, the sharer id cannot name a file or
