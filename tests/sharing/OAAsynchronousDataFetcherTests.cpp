@@ -9,6 +9,7 @@
 #include "sharing/oauth/OAToken.h"
 #include "sharing/oauth/OAURLEncodingAdditions.h"
 #include "support/LoopbackServer.h"
+#include "support/RawHTTPPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,45 @@ TEST_F(OAAsynchronousDataFetcherTest, TransportFailureGoesToFailWithTheError)
     EXPECT_FALSE(m_recorder->succeeded);
     ASSERT_TRUE(m_recorder->error);
     EXPECT_EQ(m_recorder->error->domain(), fnd::URLError::domain);
+}
+
+TEST_F(OAAsynchronousDataFetcherTest, ARedirectToAnotherSiteOrACutOffReplyGoesToFail)
+{
+    LoopbackServer elsewhere;
+    elsewhere.http().Get(".*", [](const httplib::Request&, httplib::Response& response) { response.set_content("oauth_token=theirs", "text/plain"); });
+    elsewhere.start();
+    LoopbackServer service;
+    service.http().Get("/moved", [&](const httplib::Request&, httplib::Response& response) { response.set_redirect(elsewhere.url("/token"), 302); });
+    service.start();
+    auto moved = [&] {
+        return OAMutableURLRequest::createWithURL(fnd::URL::create(service.url("/moved")), OAConsumer::createWithKeySecret("key", "secret"));
+    };
+    fetch(moved());
+    ASSERT_TRUE(waitForReport());
+    EXPECT_EQ(m_recorder->failures, 1);
+    ASSERT_TRUE(m_recorder->error);
+    EXPECT_EQ(m_recorder->error->code(), fnd::URLError::RedirectToOtherOrigin);
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
+
+    brenzo::testing::RawHTTPPeer peer([](brenzo::testing::RawHTTPPeer::Exchange& exchange) {
+        exchange.send("HTTP/1.1 200 OK\r\nContent-Length: 60\r\n\r\noauth_token=cut");
+        exchange.reset();
+    });
+    m_recorder = std::make_shared<FetchRecorder>();
+    fetch(OAMutableURLRequest::createWithURL(fnd::URL::create(peer.url("/token")), OAConsumer::createWithKeySecret("key", "secret")));
+    ASSERT_TRUE(waitForReport());
+    EXPECT_EQ(m_recorder->finishes, 0);
+    EXPECT_EQ(m_recorder->failures, 1);
+    ASSERT_TRUE(m_recorder->error);
+    EXPECT_EQ(m_recorder->error->code(), fnd::URLError::NetworkConnectionLost);
+
+    // The synchronous twin refuses the other site the same way.
+    OADataFetcher synchronous;
+    fnd::Ref<fnd::Error> error;
+    synchronous.fetchDataWithRequest(moved(), nullptr, [&](OAServiceTicket&, const fnd::Ref<fnd::Error>& failure) { error = failure; });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), fnd::URLError::RedirectToOtherOrigin);
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
 }
 
 TEST_F(OAAsynchronousDataFetcherTest, RequestWithoutAddressFailsAtOnceWithoutError)

@@ -3,12 +3,17 @@
 #include "platform/foundation/String.h"
 #include "sharing/core/SHKRequest.h"
 #include "sharing/core/SHKXMLResponseParser.h"
+#include "platform/foundation/URLError.h"
 #include "support/LoopbackServer.h"
+#include "support/RawHTTPPeer.h"
 #include "support/VirtualTime.h"
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 using brenzo::testing::LoopbackServer;
+using brenzo::testing::RawHTTPPeer;
 
 namespace {
 
@@ -159,6 +164,67 @@ TEST_F(SHKRequestTest, AFailedConnectionEndsWithoutSuccessOrResponse)
     EXPECT_FALSE(request->success());
     EXPECT_FALSE(request->response());
     EXPECT_EQ(request->data()->length(), 0u);
+}
+
+TEST_F(SHKRequestTest, AReplyCutOffAfterASuccessfulStatusIsNoSuccess)
+{
+    RawHTTPPeer peer([](RawHTTPPeer::Exchange& exchange) {
+        exchange.readBody();
+        exchange.send("HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n200 OK");
+        exchange.reset();
+    });
+    auto owner = std::make_shared<RequestOwner>();
+    auto request = SHKRequest::create(fnd::URL::create(peer.url("/api/authenticate")), std::string("username=ada&password=pw"), owner,
+        &RequestOwner::sendFinished, "POST", true);
+    ASSERT_TRUE(waitFor([&] { return owner->finishedCount > 0; }));
+    EXPECT_FALSE(owner->success);
+    ASSERT_TRUE(request->response()) << "the status line came";
+    EXPECT_EQ(request->response()->statusCode(), 200);
+    ASSERT_TRUE(request->error());
+    EXPECT_EQ(request->error()->code(), fnd::URLError::NetworkConnectionLost);
+}
+
+TEST_F(SHKRequestTest, ARedirectToAnotherSiteFailsAndNothingReachesIt)
+{
+    LoopbackServer elsewhere;
+    elsewhere.http().Get(".*", [](const httplib::Request&, httplib::Response& response) { response.set_content("Saved!", "text/plain"); });
+    elsewhere.http().Post(".*", [](const httplib::Request&, httplib::Response& response) { response.set_content("Saved!", "text/plain"); });
+    elsewhere.start();
+    LoopbackServer service;
+    service.http().Post(R"(/moved/(\d+))", [&](const httplib::Request& request, httplib::Response& response) {
+        response.set_redirect(elsewhere.url("/api/add"), std::stoi(request.matches[1]));
+    });
+    service.start();
+
+    for (auto [status, code] : { std::pair { 302, fnd::URLError::RedirectToOtherOrigin }, std::pair { 307, fnd::URLError::RedirectWithBodyToOtherOrigin } }) {
+        auto owner = std::make_shared<RequestOwner>();
+        auto request = SHKRequest::create(fnd::URL::create(service.url("/moved/" + std::to_string(status))), std::string("password=s3cret"), owner,
+            &RequestOwner::sendFinished, "POST", true);
+        ASSERT_TRUE(waitFor([&] { return owner->finishedCount > 0; })) << status;
+        EXPECT_FALSE(owner->success) << status;
+        EXPECT_NE(owner->result, "Saved!");
+        ASSERT_TRUE(request->error()) << status;
+        EXPECT_EQ(request->error()->code(), code) << status;
+    }
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
+}
+
+TEST_F(SHKRequestTest, ADelegateThatRunsOutOfMemoryOnTheReplyHearsOfAFailure)
+{
+    struct Owner {
+        void finished(SHKRequest& request)
+        {
+            outcomes.push_back(request.success() ? "success" : "failure " + std::to_string(request.error() ? request.error()->code() : 0));
+            if (request.success())
+                throw std::bad_alloc();
+        }
+        std::vector<std::string> outcomes;
+    };
+    auto owner = std::make_shared<Owner>();
+    auto request = SHKRequest::create(url("/status/200"), std::string("a=1"), owner, &Owner::finished, "POST", true);
+    ASSERT_TRUE(waitFor([&] { return !request->hasDelegate(); }));
+    EXPECT_EQ(owner->outcomes, (std::vector<std::string> { "success", "failure " + std::to_string(fnd::URLError::NotEnoughMemory) }));
+    EXPECT_FALSE(request->success());
 }
 
 TEST_F(SHKRequestTest, ARequestWithoutAnAddressFailsAtOnceAndLetsItsDelegateGo)
