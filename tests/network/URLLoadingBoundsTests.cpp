@@ -134,28 +134,31 @@ TEST(URLLoadingBounds, ADripStopsAtTheDeadlineThoughItNeverFallsIdle)
 
 TEST(URLLoadingBounds, ASlowUploadThatKeepsGoingOutlivesTheIdleTimeoutAndTheDeadline)
 {
-    constexpr size_t bodyLength = 24 * mebibyte;
-    constexpr size_t piece = mebibyte / 2;
+    constexpr auto idleTimeout = std::chrono::seconds(2);
+    constexpr size_t bodyLength = 16 * mebibyte;
     std::atomic<size_t> received = 0;
+    std::atomic<bool> paced = false;
     RawHTTPPeer peer([&](RawHTTPPeer::Exchange& exchange) {
-        // Read slowly: the whole upload takes longer than the idle time-out, but never stalls.
-        for (std::string part; !(part = exchange.readBodyPiece(piece)).empty() && exchange.pause(std::chrono::milliseconds(40));)
-            received += part.size();
+        // Reads a little at a time, never leaving the client idle for long, until the upload has
+        // taken longer in all than the idle time-out; then the rest at once.
+        auto end = std::chrono::steady_clock::now() + idleTimeout + std::chrono::milliseconds(500);
+        while (std::chrono::steady_clock::now() < end && exchange.pause(std::chrono::milliseconds(50)))
+            received += exchange.readBodyPiece(64 << 10).size();
+        paced = received < bodyLength;
+        received += exchange.readBody().size();
         exchange.send("HTTP/1.1 201 Created\r\nContent-Length: 2\r\n\r\nok");
     }, 64 << 10);
     auto request = requestFor(peer.url("/upload"));
     request.setHTTPMethod("POST");
     request.setHTTPBody(Data::create(std::string(bodyLength, 'u')));
-    request.setTimeoutInterval(1);
+    request.setTimeoutInterval(std::chrono::duration<double>(idleTimeout).count());
     // The body adds time at the slowest upload rate waited for.
     request.setDeadlineInterval(0.2);
-    auto started = std::chrono::steady_clock::now();
     auto recorder = load(request);
-    auto elapsed = std::chrono::steady_clock::now() - started;
     EXPECT_TRUE(recorder->finished) << recorder->errorDetail();
     EXPECT_EQ(recorder->body, "ok");
     EXPECT_EQ(received.load(), bodyLength);
-    EXPECT_GT(elapsed, std::chrono::seconds(1)) << "slower in all than the idle time-out";
+    EXPECT_TRUE(paced) << "the body outlasted the pacing";
 }
 
 TEST(URLLoadingBounds, ADelegateOutOfMemoryEndsTheLoadAsAFailure)

@@ -213,7 +213,7 @@ TEST(EvernoteRemoteCalls, TransportFailuresSayWhatWentWrong)
         } else if (line.find("/huge") != std::string::npos) {
             exchange.send("HTTP/1.1 200 OK\r\nContent-Length: 200000000\r\n\r\n");
         } else {
-            exchange.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
+            exchange.send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
             while (exchange.send("\x80") && exchange.pause(std::chrono::milliseconds(20))) { }
         }
     });
