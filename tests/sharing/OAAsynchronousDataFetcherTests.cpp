@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 
 using brenzo::testing::FixedOAuthMoment;
 using brenzo::testing::LoopbackServer;
@@ -178,6 +179,23 @@ TEST_F(OAAsynchronousDataFetcherTest, ARedirectToAnotherSiteOrACutOffReplyGoesTo
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), fnd::URLError::RedirectToOtherOrigin);
     EXPECT_EQ(elsewhere.requestCount(), 0u);
+}
+
+TEST_F(OAAsynchronousDataFetcherTest, AFinishHandlerOutOfMemoryIsFollowedByTheFailHandler)
+{
+    std::vector<std::string> reports;
+    auto fetcher = OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(
+        requestFor("/status/200"),
+        [&](OAServiceTicket&, const fnd::Ref<fnd::Data>&) {
+            reports.push_back("finish");
+            throw std::bad_alloc();
+        },
+        [&](OAServiceTicket& ticket, const fnd::Ref<fnd::Error>& error) {
+            reports.push_back("fail " + std::to_string(error ? error->code() : 0) + (ticket.didSucceed() ? " succeeded" : ""));
+        });
+    fetcher->start();
+    ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return reports.size() >= 2; }, 10));
+    EXPECT_EQ(reports, (std::vector<std::string> { "finish", "fail " + std::to_string(fnd::URLError::NotEnoughMemory) }));
 }
 
 TEST_F(OAAsynchronousDataFetcherTest, RequestWithoutAddressFailsAtOnceWithoutError)
