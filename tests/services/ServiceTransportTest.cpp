@@ -6,7 +6,6 @@
 #include "services/bookmarks/SHKPinboard.h"
 #include "services/bookmarks/SHKReadItLater.h"
 #include "sharing/core/MySHKConfigurator.h"
-#include "support/GzipOfZeros.h"
 #include "support/RawHTTPPeer.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +13,6 @@
 namespace brenzo::testing {
 
 namespace {
-
-constexpr size_t mebibyte = 1 << 20;
 
 class BookmarkKeys : public MySHKConfigurator {
 public:
@@ -39,7 +36,7 @@ void answerThenReset(RawHTTPPeer::Exchange& exchange, std::string_view status)
 }
 
 // The bookmark services' requests against peers that misbehave: cut off, redirected elsewhere,
-// flooded, dripped. The sharers are driven through their forms, as the user would.
+// dripped (the floods are met by a scripted session of the application). The sharers are driven through their forms, as the user would.
 class ServiceTransportTest : public ServiceSharerTest {
 protected:
     ServiceTransportTest()
@@ -153,32 +150,6 @@ TEST_F(ServiceTransportTest, APasswordIsNeverSentOnToAnotherSite)
     takeAlerts();
 
     EXPECT_EQ(m_elsewhere.requestCount(), 0u);
-}
-
-TEST_F(ServiceTransportTest, AReplyThatInflatesOrFloodsPastTheLimitIsAFailure)
-{
-    const std::string bomb = gzipOfZeros(1024);
-    RawHTTPPeer inflating([&](RawHTTPPeer::Exchange& exchange) {
-        exchange.readBody();
-        exchange.send("HTTP/1.1 201 Created\r\nContent-Encoding: gzip\r\nContent-Length: " + std::to_string(bomb.size()) + "\r\n\r\n");
-        exchange.send(bomb);
-    });
-    RawHTTPPeer flooding([](RawHTTPPeer::Exchange& exchange) {
-        exchange.readBody();
-        exchange.send("HTTP/1.1 201 Created\r\nConnection: close\r\n\r\n");
-        std::string block(64 << 10, 'x');
-        for (size_t sent = 0; sent < 200 * mebibyte && exchange.send(block); sent += block.size()) { }
-    });
-    for (auto* peer : { &inflating, &flooding }) {
-        events().clear();
-        pointAt("instapaper", peer->url(""));
-        shareWithStoredLogin<SHKInstapaper>("SHKInstapaper");
-        ASSERT_TRUE(waitForEvents(2));
-        EXPECT_EQ(events()[0], "started");
-        EXPECT_TRUE(events()[1].starts_with("failed: ")) << events()[1];
-        EXPECT_EQ(takeAlerts().size(), 1u);
-    }
-    EXPECT_LT(flooding.bytesSent(), 64 * mebibyte);
 }
 
 TEST_F(ServiceTransportTest, ADrippedLoginCheckEndsAtTheDeadlineAndSaysSo)

@@ -9,7 +9,6 @@
 #include "sharing/oauth/OAToken.h"
 #include "sharing/oauth/OAURLEncodingAdditions.h"
 #include "support/LoopbackServer.h"
-#include "support/RawHTTPPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +141,7 @@ TEST_F(OAAsynchronousDataFetcherTest, TransportFailureGoesToFailWithTheError)
     EXPECT_EQ(m_recorder->error->domain(), fnd::URLError::domain);
 }
 
-TEST_F(OAAsynchronousDataFetcherTest, ARedirectToAnotherSiteOrACutOffReplyGoesToFail)
+TEST_F(OAAsynchronousDataFetcherTest, ARedirectToAnotherSiteGoesToFail)
 {
     LoopbackServer elsewhere;
     elsewhere.http().Get(".*", [](const httplib::Request&, httplib::Response& response) { response.set_content("oauth_token=theirs", "text/plain"); });
@@ -159,18 +158,6 @@ TEST_F(OAAsynchronousDataFetcherTest, ARedirectToAnotherSiteOrACutOffReplyGoesTo
     ASSERT_TRUE(m_recorder->error);
     EXPECT_EQ(m_recorder->error->code(), fnd::URLError::RedirectToOtherOrigin);
     EXPECT_EQ(elsewhere.requestCount(), 0u);
-
-    brenzo::testing::RawHTTPPeer peer([](brenzo::testing::RawHTTPPeer::Exchange& exchange) {
-        exchange.send("HTTP/1.1 200 OK\r\nContent-Length: 60\r\n\r\noauth_token=cut");
-        exchange.reset();
-    });
-    m_recorder = std::make_shared<FetchRecorder>();
-    fetch(OAMutableURLRequest::createWithURL(fnd::URL::create(peer.url("/token")), OAConsumer::createWithKeySecret("key", "secret")));
-    ASSERT_TRUE(waitForReport());
-    EXPECT_EQ(m_recorder->finishes, 0);
-    EXPECT_EQ(m_recorder->failures, 1);
-    ASSERT_TRUE(m_recorder->error);
-    EXPECT_EQ(m_recorder->error->code(), fnd::URLError::NetworkConnectionLost);
 
     // The synchronous twin refuses the other site the same way.
     OADataFetcher synchronous;

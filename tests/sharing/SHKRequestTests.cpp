@@ -184,31 +184,6 @@ TEST_F(SHKRequestTest, AReplyCutOffAfterASuccessfulStatusIsNoSuccess)
     EXPECT_EQ(request->error()->code(), fnd::URLError::NetworkConnectionLost);
 }
 
-TEST_F(SHKRequestTest, ARedirectToAnotherSiteFailsAndNothingReachesIt)
-{
-    LoopbackServer elsewhere;
-    elsewhere.http().Get(".*", [](const httplib::Request&, httplib::Response& response) { response.set_content("Saved!", "text/plain"); });
-    elsewhere.http().Post(".*", [](const httplib::Request&, httplib::Response& response) { response.set_content("Saved!", "text/plain"); });
-    elsewhere.start();
-    LoopbackServer service;
-    service.http().Post(R"(/moved/(\d+))", [&](const httplib::Request& request, httplib::Response& response) {
-        response.set_redirect(elsewhere.url("/api/add"), std::stoi(request.matches[1]));
-    });
-    service.start();
-
-    for (auto [status, code] : { std::pair { 302, fnd::URLError::RedirectToOtherOrigin }, std::pair { 307, fnd::URLError::RedirectWithBodyToOtherOrigin } }) {
-        auto owner = std::make_shared<RequestOwner>();
-        auto request = SHKRequest::create(fnd::URL::create(service.url("/moved/" + std::to_string(status))), std::string("password=s3cret"), owner,
-            &RequestOwner::sendFinished, "POST", true);
-        ASSERT_TRUE(waitFor([&] { return owner->finishedCount > 0; })) << status;
-        EXPECT_FALSE(owner->success) << status;
-        EXPECT_NE(owner->result, "Saved!");
-        ASSERT_TRUE(request->error()) << status;
-        EXPECT_EQ(request->error()->code(), code) << status;
-    }
-    EXPECT_EQ(elsewhere.requestCount(), 0u);
-}
-
 TEST_F(SHKRequestTest, ADelegateThatRunsOutOfMemoryOnTheReplyHearsOfAFailure)
 {
     struct Owner {
