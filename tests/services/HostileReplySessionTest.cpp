@@ -8,13 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <map>
 
 namespace {
 
@@ -31,6 +30,9 @@ struct Session {
 
     bool printed(std::string_view fragment) const { return output.find(fragment) != std::string::npos; }
 };
+
+// GNU time (Debian's "time"), which reports the peak resident memory of the program it runs.
+constexpr const char* timeProgram = "/usr/bin/time";
 
 // The application built with the tests, or the one BRENZO_APP names (a Release build, to measure it).
 const char* applicationPath()
@@ -57,23 +59,25 @@ Session runSession(const std::string& script, const std::map<std::string, std::s
     auto home = (folder.path() / "home").string();
 
     const char* application = applicationPath();
+    auto peakFile = folder.path() / "peak.txt";
     pid_t child = ::fork();
     if (child == 0) {
         int output = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(output, STDOUT_FILENO);
         ::dup2(log, STDERR_FILENO);
-        ::execl(application, application, "--home", home.c_str(), "--services", servicesFile.c_str(), "--script", scriptFile.c_str(),
-            static_cast<char*>(nullptr));
+        // Measured by a small program of its own: a child of this process would count the memory
+        // of the test it was forked from.
+        ::execl(timeProgram, timeProgram, "-f", "%M", "-o", peakFile.c_str(), application, "--home", home.c_str(), "--services",
+            servicesFile.c_str(), "--script", scriptFile.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     Session session;
     int status = 0;
-    rusage usage {};
-    if (child > 0 && ::wait4(child, &status, 0, &usage) == child) {
+    if (child > 0 && ::waitpid(child, &status, 0) == child)
         session.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        session.peakMebibytes = double(usage.ru_maxrss) / 1024;
-    }
+    auto peak = readFile(peakFile);
+    session.peakMebibytes = peak.empty() ? 0 : std::stod(peak) / 1024;
     session.output = readFile(outputFile);
     session.log = readFile(logFile);
     return session;
@@ -124,6 +128,7 @@ TEST(HostileReplySession, OversizedRepliesFailTheLoginAndKeepMemoryBounded)
 {
     auto idle = runSession("quit\n");
     ASSERT_EQ(idle.status, 0) << idle.log;
+    ASSERT_GT(idle.peakMebibytes, 0) << timeProgram << " measures the sessions (scripts/setup installs it)";
 
     const std::string bomb = gzipOfZeros(1024);
     RawHTTPPeer inflating([&](RawHTTPPeer::Exchange& exchange) {
@@ -150,6 +155,7 @@ TEST(HostileReplySession, OversizedRepliesFailTheLoginAndKeepMemoryBounded)
 TEST(HostileReplySession, ANoteStoreReplyClaimingMillionsOfNotebooksFailsTheShare)
 {
     auto idle = runSession("quit\n");
+    ASSERT_GT(idle.peakMebibytes, 0) << timeProgram << " measures the sessions (scripts/setup installs it)";
     EvernoteTestServer service;
     // 30 bytes: the reply's name, then a list of 20,000,000 records and nothing more.
     std::string reply("\0\0\0\x0dlistNotebooks\x02\0\0\0\0\x0f\0\0\x0c\x01\x31\x2d\0", 30);
