@@ -1,6 +1,8 @@
 #include "EvernoteTestServer.h"
 #include "services/evernote/EDAMClients.h"
+#include "platform/foundation/URLRequest.h"
 #include "support/LoopbackServer.h"
+#include "support/RawHTTPPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@ using apache::thrift::protocol::TProtocolException;
 using apache::thrift::transport::TTransportException;
 using brenzo::testing::EvernoteTestServer;
 using brenzo::testing::LoopbackServer;
+using brenzo::testing::RawHTTPPeer;
 
 std::string bytes(std::initializer_list<int> values)
 {
@@ -157,6 +160,83 @@ TEST_F(CannedNoteStore, TruncatedAndBadlyVersionedRepliesFail)
     EXPECT_THROW(createNote("tok", titledNote()), TProtocolException);
     // The handler reads the reply kept on this stack.
     m_server.stop();
+}
+
+// A reply to listNotebooks whose list of records claims `count` elements, and then ends.
+std::string notebookListClaiming(uint32_t count)
+{
+    return unversionedReplyHeader("listNotebooks") + bytes({ 0x0f, 0, 0 }) + bytes({ 0x0c }) + int32(count);
+}
+
+TEST(EvernoteRemoteCalls, AListCountTheReplyCannotHoldFailsBeforeAnythingIsAllocated)
+{
+    for (uint32_t count : { 20'000'000u, 5'000u, 2u }) {
+        LoopbackServer server;
+        auto reply = notebookListClaiming(count);
+        server.http().Post("/note/s1", [reply](const httplib::Request&, httplib::Response& response) { response.set_content(reply, "application/x-thrift"); });
+        server.start();
+        if (count == 20'000'000u) {
+            EXPECT_EQ(reply.size(), 30u);
+        }
+        std::vector<EDAMNotebook> notebooks;
+        try {
+            EDAMClients::noteStore(server.url("/note/s1"))->listNotebooks(notebooks, "tok");
+            FAIL() << "no exception for " << count;
+        } catch (const TProtocolException& exception) {
+            EXPECT_EQ(exception.getType(), TProtocolException::SIZE_LIMIT) << count;
+        }
+        EXPECT_TRUE(notebooks.empty());
+    }
+}
+
+TEST(EvernoteRemoteCalls, TransportFailuresSayWhatWentWrong)
+{
+    using Failure = std::pair<int, std::string>;
+    auto failureOf = [](const std::string& url) -> Failure {
+        try {
+            EDAMClients::userStore(url)->checkVersion("ShrareKit EDMA", 1, 16);
+        } catch (const TTransportException& exception) {
+            return { exception.getType(), exception.what() };
+        } catch (const std::exception& exception) {
+            return { -1, exception.what() };
+        }
+        return { -2, "no exception" };
+    };
+    RawHTTPPeer peer([](RawHTTPPeer::Exchange& exchange) {
+        exchange.readBody();
+        auto line = exchange.requestLine();
+        if (line.find("/empty") != std::string::npos) {
+            exchange.send("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+        } else if (line.find("/reset") != std::string::npos) {
+            exchange.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n\x80\x01");
+            exchange.reset();
+        } else if (line.find("/huge") != std::string::npos) {
+            exchange.send("HTTP/1.1 200 OK\r\nContent-Length: 200000000\r\n\r\n");
+        } else {
+            exchange.send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+            while (exchange.send("\x80") && exchange.pause(std::chrono::milliseconds(20))) { }
+        }
+    });
+    // Nothing to read: the protocol hears of the end, and nothing is copied from the empty reply.
+    EXPECT_EQ(failureOf(peer.url("/empty")), Failure(TTransportException::END_OF_FILE, "No more data to read."));
+    EXPECT_EQ(failureOf(peer.url("/reset")).first, TTransportException::END_OF_FILE);
+    EXPECT_EQ(failureOf(peer.url("/huge")).first, TTransportException::CORRUPTED_DATA);
+
+    double deadline = fnd::URLRequest::defaultDeadlineInterval();
+    fnd::URLRequest::setDefaultDeadlineInterval(0.5);
+    auto dripped = failureOf(peer.url("/drip"));
+    fnd::URLRequest::setDefaultDeadlineInterval(deadline);
+    EXPECT_EQ(dripped, Failure(TTransportException::TIMED_OUT, "HTTP request failed: The request timed out."));
+
+    // The login goes in the body: it never follows the service elsewhere.
+    LoopbackServer elsewhere;
+    elsewhere.http().Post(".*", [](const httplib::Request&, httplib::Response& response) { response.set_content("", "application/x-thrift"); });
+    elsewhere.start();
+    LoopbackServer redirecting;
+    redirecting.http().Post("/edam/user", [&](const httplib::Request&, httplib::Response& response) { response.set_redirect(elsewhere.url("/edam/user"), 307); });
+    redirecting.start();
+    EXPECT_EQ(failureOf(redirecting.url("/edam/user")).first, TTransportException::UNKNOWN);
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
 }
 
 TEST(EvernoteRemoteCalls, NoReplyAtAllCouldNotMakeTheRequest)

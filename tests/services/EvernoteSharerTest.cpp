@@ -305,6 +305,19 @@ TEST_F(EvernoteSharerTest, SystemErrorsTransportFailuresAndAWrongLoginFail)
     EXPECT_EQ(m_delegate->error, "Evernote Error on password: Invalid format");
 }
 
+TEST_F(EvernoteSharerTest, ANotebookListClaimingMoreThanTheReplyHoldsFailsTheShare)
+{
+    // 30 bytes: the reply's name, then a list of 20,000,000 records and nothing more.
+    std::string reply = std::string("\0\0\0\x0dlistNotebooks\x02\0\0\0\0\x0f\0\0\x0c\x01\x31\x2d\0", 30);
+    LoopbackServer hostile;
+    hostile.http().Post("/edam/note/s7", [reply](const httplib::Request&, httplib::Response& response) { response.set_content(reply, "application/x-thrift"); });
+    hostile.start();
+    configure(hostile.url("/edam/note/"));
+    EXPECT_FALSE(send(SHKItem::createWithText("never stored")));
+    EXPECT_EQ(m_delegate->events, (std::vector<std::string> { "started", "failed" }));
+    EXPECT_EQ(hostile.requestCount(), 1u) << "the list was asked for, and the note never sent";
+}
+
 TEST_F(EvernoteSharerTest, TheUploadWorksOnACopyOfTheItemAndHoldsTheSharerUntilTheMainThreadHasTheResult)
 {
     storeLogin("ada", "lovelace");

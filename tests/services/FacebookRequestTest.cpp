@@ -175,12 +175,20 @@ protected:
         m_server.http().Get("/down", answer(500, "Internal error", "text/plain"));
         m_server.http().Get("/bad-json", answer(400, "{\"error\":{\"code\":190}}", "application/json"));
         m_server.http().Get("/me", answer(200, "{\"id\":\"7\"}", "application/json"));
+        m_elsewhere.http().Get(".*", answer(200, "{\"id\":\"elsewhere\"}", "application/json"));
+        m_elsewhere.http().Post(".*", answer(200, "{\"id\":\"elsewhere\"}", "application/json"));
+        m_elsewhere.start();
+        auto moved = [this](const httplib::Request& request, httplib::Response& response) {
+            response.set_redirect(m_elsewhere.url("/me/feed"), request.method == "POST" ? 307 : 302);
+        };
+        m_server.http().Get("/moved", moved);
+        m_server.http().Post("/moved", moved);
         startServer();
     }
 
-    std::shared_ptr<FBRequest> load(const std::string& path, std::string base = {})
+    std::shared_ptr<FBRequest> load(const std::string& path, std::string base = {}, std::string method = "GET")
     {
-        auto request = FBRequest::getRequestWithParams(params({ { "x", text("1") } }), "GET", m_delegate, (base.empty() ? m_server.url("") : base) + path);
+        auto request = FBRequest::getRequestWithParams(params({ { "x", text("1") } }), method, m_delegate, (base.empty() ? m_server.url("") : base) + path);
         m_observer = request->addObserverForKey("state", [this, raw = request.get()](std::string_view, fnd::KeyValueChange change) {
             if (change == fnd::KeyValueChange::DidChange)
                 m_states.push_back(raw->state());
@@ -190,6 +198,7 @@ protected:
         return request;
     }
 
+    LoopbackServer m_elsewhere;
     std::shared_ptr<RecordingRequestDelegate> m_delegate = std::make_shared<RecordingRequestDelegate>();
     std::vector<uint32_t> m_states;
     fnd::ObserverToken m_observer;
@@ -223,6 +232,18 @@ TEST_F(FacebookRequestLoadTest, ErrorStatusWithoutJsonErrorFailsWithTheStatus)
     EXPECT_EQ(m_delegate->error->code(), 10000);
     EXPECT_TRUE(m_delegate->error->userInfo()->objectForKey("error"));
     EXPECT_EQ(m_states, (std::vector<uint32_t> { 1, 3 }));
+}
+
+TEST_F(FacebookRequestLoadTest, ARedirectToAnotherSiteIsAFailureNotItsAnswer)
+{
+    for (std::string method : { "GET", "POST" }) {
+        m_delegate = std::make_shared<RecordingRequestDelegate>();
+        load("/moved", {}, method);
+        EXPECT_EQ(m_delegate->events, (std::vector<std::string> { "loading", "failed" })) << method;
+        ASSERT_TRUE(m_delegate->error) << method;
+        EXPECT_EQ(m_delegate->error->domain(), fnd::URLError::domain);
+    }
+    EXPECT_EQ(m_elsewhere.requestCount(), 0u);
 }
 
 TEST_F(FacebookRequestLoadTest, RefusedConnectionReportsThePlatformError)

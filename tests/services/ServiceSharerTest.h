@@ -29,7 +29,7 @@ struct PeerReply {
     int status = 200;
     std::string body;
     std::optional<std::string> error;
-    // Sends the client on to this address.
+    // Sends the client on to this address, with the status when it is a redirect's (302 otherwise).
     std::optional<std::string> location = std::nullopt;
 };
 
@@ -55,7 +55,7 @@ protected:
                 response.set_header("X-Error", *reply.error);
             response.set_content(reply.body, "text/plain");
             if (reply.location)
-                response.set_redirect(*reply.location);
+                response.set_redirect(*reply.location, reply.status >= 300 && reply.status < 400 ? reply.status : 302);
         };
         m_server.http().Get(".*", handler);
         m_server.http().Post(".*", handler);

@@ -183,6 +183,29 @@ TEST_F(TwitterSharerTest, RejectedLoginWhileSendingAsksForANewLoginThenSendsAgai
     EXPECT_TRUE(alertTexts().empty());
 }
 
+TEST_F(TwitterSharerTest, AStatusUpdateRedirectedToAnotherSiteIsAFailureNotSaved)
+{
+    LoopbackServer elsewhere;
+    elsewhere.http().Get(".*", [](const httplib::Request&, httplib::Response& response) { response.set_content(R"({"id":1})", "application/json"); });
+    elsewhere.start();
+    LoopbackServer redirecting;
+    redirecting.http().Post("/1/statuses/update.json", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(elsewhere.url("/1/statuses/update.json"), 302);
+    });
+    redirecting.start();
+    ServiceEndpoints::shared().apply({ { "tw.api", redirecting.url("") } });
+
+    storeLogin();
+    makeSharer(textItem())->share();
+    composeAndSend("Hello from the board");
+    ASSERT_TRUE(waitForEvents(2));
+    ASSERT_EQ(m_delegate->events.size(), 2u);
+    EXPECT_EQ(m_delegate->events[0], "started");
+    EXPECT_TRUE(m_delegate->events[1].starts_with("failed: ")) << m_delegate->events[1];
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
+    EXPECT_EQ(redirecting.requestCount(), 1u);
+}
+
 TEST_F(TwitterSharerTest, UnsuccessfulRepliesMapToANewLoginOrATwitterError)
 {
     struct Case {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 
 using brenzo::testing::FixedOAuthMoment;
 using brenzo::testing::LoopbackServer;
@@ -138,6 +139,50 @@ TEST_F(OAAsynchronousDataFetcherTest, TransportFailureGoesToFailWithTheError)
     EXPECT_FALSE(m_recorder->succeeded);
     ASSERT_TRUE(m_recorder->error);
     EXPECT_EQ(m_recorder->error->domain(), fnd::URLError::domain);
+}
+
+TEST_F(OAAsynchronousDataFetcherTest, ARedirectToAnotherSiteGoesToFail)
+{
+    LoopbackServer elsewhere;
+    elsewhere.http().Get(".*", [](const httplib::Request&, httplib::Response& response) { response.set_content("oauth_token=theirs", "text/plain"); });
+    elsewhere.start();
+    LoopbackServer service;
+    service.http().Get("/moved", [&](const httplib::Request&, httplib::Response& response) { response.set_redirect(elsewhere.url("/token"), 302); });
+    service.start();
+    auto moved = [&] {
+        return OAMutableURLRequest::createWithURL(fnd::URL::create(service.url("/moved")), OAConsumer::createWithKeySecret("key", "secret"));
+    };
+    fetch(moved());
+    ASSERT_TRUE(waitForReport());
+    EXPECT_EQ(m_recorder->failures, 1);
+    ASSERT_TRUE(m_recorder->error);
+    EXPECT_EQ(m_recorder->error->code(), fnd::URLError::RedirectToOtherOrigin);
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
+
+    // The synchronous twin refuses the other site the same way.
+    OADataFetcher synchronous;
+    fnd::Ref<fnd::Error> error;
+    synchronous.fetchDataWithRequest(moved(), nullptr, [&](OAServiceTicket&, const fnd::Ref<fnd::Error>& failure) { error = failure; });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), fnd::URLError::RedirectToOtherOrigin);
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
+}
+
+TEST_F(OAAsynchronousDataFetcherTest, AFinishHandlerOutOfMemoryIsFollowedByTheFailHandler)
+{
+    std::vector<std::string> reports;
+    auto fetcher = OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(
+        requestFor("/status/200"),
+        [&](OAServiceTicket&, const fnd::Ref<fnd::Data>&) {
+            reports.push_back("finish");
+            throw std::bad_alloc();
+        },
+        [&](OAServiceTicket& ticket, const fnd::Ref<fnd::Error>& error) {
+            reports.push_back("fail " + std::to_string(error ? error->code() : 0) + (ticket.didSucceed() ? " succeeded" : ""));
+        });
+    fetcher->start();
+    ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return reports.size() >= 2; }, 10));
+    EXPECT_EQ(reports, (std::vector<std::string> { "finish", "fail " + std::to_string(fnd::URLError::NotEnoughMemory) }));
 }
 
 TEST_F(OAAsynchronousDataFetcherTest, RequestWithoutAddressFailsAtOnceWithoutError)

@@ -3,12 +3,17 @@
 #include "platform/foundation/String.h"
 #include "sharing/core/SHKRequest.h"
 #include "sharing/core/SHKXMLResponseParser.h"
+#include "platform/foundation/URLError.h"
 #include "support/LoopbackServer.h"
+#include "support/RawHTTPPeer.h"
 #include "support/VirtualTime.h"
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 using brenzo::testing::LoopbackServer;
+using brenzo::testing::RawHTTPPeer;
 
 namespace {
 
@@ -159,6 +164,42 @@ TEST_F(SHKRequestTest, AFailedConnectionEndsWithoutSuccessOrResponse)
     EXPECT_FALSE(request->success());
     EXPECT_FALSE(request->response());
     EXPECT_EQ(request->data()->length(), 0u);
+}
+
+TEST_F(SHKRequestTest, AReplyCutOffAfterASuccessfulStatusIsNoSuccess)
+{
+    RawHTTPPeer peer([](RawHTTPPeer::Exchange& exchange) {
+        exchange.readBody();
+        exchange.send("HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n200 OK");
+        exchange.reset();
+    });
+    auto owner = std::make_shared<RequestOwner>();
+    auto request = SHKRequest::create(fnd::URL::create(peer.url("/api/authenticate")), std::string("username=ada&password=pw"), owner,
+        &RequestOwner::sendFinished, "POST", true);
+    ASSERT_TRUE(waitFor([&] { return owner->finishedCount > 0; }));
+    EXPECT_FALSE(owner->success);
+    ASSERT_TRUE(request->response()) << "the status line came";
+    EXPECT_EQ(request->response()->statusCode(), 200);
+    ASSERT_TRUE(request->error());
+    EXPECT_EQ(request->error()->code(), fnd::URLError::NetworkConnectionLost);
+}
+
+TEST_F(SHKRequestTest, ADelegateThatRunsOutOfMemoryOnTheReplyHearsOfAFailure)
+{
+    struct Owner {
+        void finished(SHKRequest& request)
+        {
+            outcomes.push_back(request.success() ? "success" : "failure " + std::to_string(request.error() ? request.error()->code() : 0));
+            if (request.success())
+                throw std::bad_alloc();
+        }
+        std::vector<std::string> outcomes;
+    };
+    auto owner = std::make_shared<Owner>();
+    auto request = SHKRequest::create(url("/status/200"), std::string("a=1"), owner, &Owner::finished, "POST", true);
+    ASSERT_TRUE(waitFor([&] { return !request->hasDelegate(); }));
+    EXPECT_EQ(owner->outcomes, (std::vector<std::string> { "success", "failure " + std::to_string(fnd::URLError::NotEnoughMemory) }));
+    EXPECT_FALSE(request->success());
 }
 
 TEST_F(SHKRequestTest, ARequestWithoutAnAddressFailsAtOnceAndLetsItsDelegateGo)

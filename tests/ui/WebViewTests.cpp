@@ -64,6 +64,14 @@ protected:
             m_server.waitUntilReleased(std::chrono::seconds(10));
             response.set_content("<title>Slow</title>", "text/html");
         });
+        http.Get("/huge", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("<title>Huge</title>" + std::string(ui::WebView::maximumPageLength, 'x'), "text/html");
+        });
+        m_elsewhere.http().Get("/welcome", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("<title>Elsewhere</title>", "text/html");
+        });
+        m_elsewhere.start();
+        http.Get("/away", [this](const httplib::Request&, httplib::Response& response) { response.set_redirect(m_elsewhere.url("/welcome")); });
         m_server.start();
         m_window = makeKeyWindow();
         m_view = ui::WebView::create({ 0, 20, 320, 460 });
@@ -80,6 +88,7 @@ protected:
     }
     std::string url(const std::string& path) { return m_server.url(path); }
 
+    LoopbackServer m_elsewhere;
     LoopbackServer m_server;
     std::shared_ptr<ui::Window> m_window;
     std::shared_ptr<ui::WebView> m_view;
@@ -125,6 +134,21 @@ TEST_F(WebViewTest, ARefusedRedirectInterruptsTheLoad)
     EXPECT_TRUE(m_view->shownPages().empty());
     for (auto& request : m_server.requests())
         EXPECT_NE(request.path, "/callback");
+}
+
+TEST_F(WebViewTest, RedirectsToAnotherSiteAreFollowedAsABrowserDoes)
+{
+    load("/away");
+    waitForLoads(1);
+    EXPECT_EQ(m_delegate->log, (Log { "should 5 " + url("/away"), "start", "should 5 " + m_elsewhere.url("/welcome"), "finish Elsewhere" }));
+}
+
+TEST_F(WebViewTest, APageOverItsLimitFailsToLoad)
+{
+    load("/huge");
+    waitForLoads(1);
+    EXPECT_EQ(m_delegate->log.back(), "fail NSURLErrorDomain " + std::to_string(fnd::URLError::DataLengthExceedsMaximum));
+    EXPECT_TRUE(m_view->shownPages().empty());
 }
 
 TEST_F(WebViewTest, ANewLoadCancelsTheRunningOne)

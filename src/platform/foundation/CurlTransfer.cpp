@@ -7,8 +7,10 @@
 #include "platform/foundation/URLError.h"
 #include "platform/foundation/Unicode.h"
 
+#include <algorithm>
 #include <charconv>
 #include <mutex>
+#include <new>
 
 namespace fnd {
 
@@ -21,6 +23,12 @@ const CurlLibrary& curl()
 
 // A refused redirect hands its body on; anything bigger than this is cut.
 constexpr size_t maximumRedirectBody = 1 << 20;
+// The status lines and header fields of one transfer, interim responses included; real servers
+// send a few kilobytes.
+constexpr size_t maximumHeaderBytes = 256 << 10;
+// Time is given for a body to send at this rate (bytes a second) beyond the deadline, so that a
+// picture going out over a poor mobile link still arrives.
+constexpr double slowestUploadRate = 2048;
 
 std::string_view trimmed(std::string_view text)
 {
@@ -110,6 +118,14 @@ void CurlTransfer::initializeLibrary()
 bool CurlTransfer::isRedirectStatus(int statusCode)
 {
     return statusCode == 301 || statusCode == 302 || statusCode == 303 || statusCode == 307 || statusCode == 308;
+}
+
+CurlTransfer::SteadyTime CurlTransfer::deadlineForLoad(const URLRequest& request, SteadyTime start)
+{
+    double bodyLength = request.httpBody() ? double(request.httpBody()->length()) : 0;
+    // Capped, so that a huge interval cannot overflow the clock's arithmetic: a year is for ever here.
+    double seconds = std::clamp(request.deadlineInterval() + bodyLength / slowestUploadRate, 0.0, 365.0 * 24 * 60 * 60);
+    return start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 std::unique_ptr<CurlTransfer> CurlTransfer::create(const URLRequest& request, std::shared_ptr<TransferSink> sink, Ref<Error>* error)
@@ -202,6 +218,7 @@ bool CurlTransfer::configure(Ref<Error>* error)
     m_idleTimeout = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(timeout));
     curl().easySetopt(handle, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, long(timeout * 1000)));
     noteActivity();
+    m_deadline = deadlineForLoad(m_request, m_lastActivity);
 
     curl().easySetopt(handle, CURLOPT_HEADERDATA, this);
     curl().easySetopt(handle, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t count, void* transfer) -> size_t {
@@ -225,10 +242,42 @@ bool CurlTransfer::configure(Ref<Error>* error)
     return true;
 }
 
+// libcurl's callbacks answer the bytes they took; any other count ends the transfer. Nothing may
+// be thrown through libcurl, so running out of memory ends it too.
 size_t CurlTransfer::receiveHeaderLine(std::string_view line)
 {
     noteActivity();
-    size_t consumed = line.size();
+    try {
+        return takeHeaderLine(line) ? line.size() : 0;
+    } catch (const std::bad_alloc&) {
+        abortWith(URLError::NotEnoughMemory);
+        return 0;
+    }
+}
+
+size_t CurlTransfer::receiveBody(const char* data, size_t size)
+{
+    noteActivity();
+    try {
+        return takeBody(data, size) ? size : 0;
+    } catch (const std::bad_alloc&) {
+        abortWith(URLError::NotEnoughMemory);
+        return 0;
+    }
+}
+
+bool CurlTransfer::abortWith(int64_t urlErrorCode)
+{
+    if (!m_abortError)
+        m_abortError = URLError::create(urlErrorCode, m_request.url().get());
+    return false;
+}
+
+bool CurlTransfer::takeHeaderLine(std::string_view line)
+{
+    m_headerBytes += line.size();
+    if (m_headerBytes > maximumHeaderBytes)
+        return abortWith(URLError::BadServerResponse);
     if (line.starts_with("HTTP/")) {
         // A new status line: an interim response (100 Continue) or the final one.
         auto space = line.find(' ');
@@ -240,61 +289,82 @@ size_t CurlTransfer::receiveHeaderLine(std::string_view line)
         m_statusCode = status;
         m_responseHeaders = HTTPHeaderFields();
         m_headersComplete = false;
-        return consumed;
+        return true;
     }
     std::string_view content = trimmed(line);
-    if (content.empty()) {
-        finishHeaders();
-        return consumed;
-    }
+    if (content.empty())
+        return finishHeaders();
     if (line.front() == ' ' || line.front() == '\t') {
         // An obsolete continuation line belongs to the field before it.
         if (!m_responseHeaders.isEmpty()) {
             auto last = m_responseHeaders.entries().back();
             m_responseHeaders.set(last.first, last.second + " " + headerText(content));
         }
-        return consumed;
+        return true;
     }
     auto colon = content.find(':');
     if (colon == std::string_view::npos)
-        return consumed;
+        return true;
     m_responseHeaders.add(headerText(trimmed(content.substr(0, colon))), headerText(trimmed(content.substr(colon + 1))));
-    return consumed;
+    return true;
 }
 
-void CurlTransfer::finishHeaders()
+bool CurlTransfer::declaresBodyOverLimit() const
+{
+    // A body that arrives encoded says nothing of its decoded length; it is counted as it comes.
+    if (m_request.httpMethod() == "HEAD" || m_statusCode == 204 || m_statusCode == 304 || m_responseHeaders.contains("Content-Encoding"))
+        return false;
+    auto length = m_responseHeaders.value("Content-Length");
+    if (!length)
+        return false;
+    uint64_t declared = 0;
+    auto [end, error] = std::from_chars(length->data(), length->data() + length->size(), declared);
+    // A length too long to read is over any limit too.
+    return error == std::errc::result_out_of_range || (error == std::errc() && declared > m_request.maximumResponseLength());
+}
+
+bool CurlTransfer::finishHeaders()
 {
     if (m_headersComplete || m_statusCode < 200)
-        return;
+        return true;
     m_headersComplete = true;
     auto response = std::make_shared<HTTPURLResponse>(m_request.url(), m_statusCode, m_responseHeaders);
     if (isRedirectStatus(m_statusCode) && response->valueForHTTPHeaderField("Location")) {
         m_redirectResponse = std::move(response);
-        return;
+        return true;
     }
+    // Refused before a byte of it is read.
+    if (declaresBodyOverLimit())
+        return abortWith(URLError::DataLengthExceedsMaximum);
     m_sink->transferReceivedResponse(response);
+    return true;
 }
 
-size_t CurlTransfer::receiveBody(const char* data, size_t size)
+bool CurlTransfer::takeBody(const char* data, size_t size)
 {
-    noteActivity();
-    if (!m_headersComplete)
-        finishHeaders();
+    if (!m_headersComplete && !finishHeaders())
+        return false;
     if (m_redirectResponse) {
         size_t room = maximumRedirectBody - std::min(maximumRedirectBody, m_redirectBody.size());
         m_redirectBody.insert(m_redirectBody.end(), data, data + std::min(size, room));
-        return size;
+        return true;
     }
+    // Counted as it arrives, after any content decoding: a small compressed reply may inflate to
+    // gigabytes.
+    m_bodyLength += size;
+    if (m_bodyLength > m_request.maximumResponseLength())
+        return abortWith(URLError::DataLengthExceedsMaximum);
     if (size)
         m_sink->transferReceivedData(std::vector<uint8_t>(data, data + size));
-    return size;
+    return true;
 }
 
-Ref<Error> CurlTransfer::errorForResult(int curlResult) const
+Ref<Error> CurlTransfer::errorForResult(int curlResult, std::string detail) const
 {
     auto result = static_cast<CURLcode>(curlResult);
     auto error = URLError::create(urlErrorCode(result), m_request.url().get());
-    std::string detail = m_errorText.c_str();
+    if (detail.empty())
+        detail = m_errorText.c_str();
     if (detail.empty())
         detail = curl().easyStrerror(result);
     auto userInfo = as<MutableDictionary>(error->userInfo()->mutableCopy());
@@ -305,7 +375,9 @@ Ref<Error> CurlTransfer::errorForResult(int curlResult) const
 void CurlTransfer::complete(int curlResult)
 {
     TransferSink::Outcome outcome;
-    if (curlResult != CURLE_OK) {
+    if (m_abortError) {
+        outcome.error = m_abortError;
+    } else if (curlResult != CURLE_OK) {
         outcome.error = errorForResult(curlResult);
     } else if (!m_headersComplete) {
         if (m_statusCode < 200) {
@@ -313,10 +385,14 @@ void CurlTransfer::complete(int curlResult)
             curl().easyGetinfo(m_handle, CURLINFO_RESPONSE_CODE, &status);
             m_statusCode = int(status);
         }
-        if (m_statusCode >= 200)
-            finishHeaders();
-        else
-            outcome.error = URLError::create(URLError::BadServerResponse, m_request.url().get());
+        bool goesOn = false;
+        try {
+            goesOn = m_statusCode >= 200 && finishHeaders();
+        } catch (const std::bad_alloc&) {
+            abortWith(URLError::NotEnoughMemory);
+        }
+        if (!goesOn)
+            outcome.error = m_abortError ? m_abortError : URLError::create(URLError::BadServerResponse, m_request.url().get());
     }
     if (!outcome.error && m_redirectResponse) {
         outcome.redirectResponse = m_redirectResponse;
@@ -327,8 +403,9 @@ void CurlTransfer::complete(int curlResult)
 
 void CurlTransfer::completeWithTimeout()
 {
+    bool idle = m_lastActivity + m_idleTimeout <= m_deadline;
     TransferSink::Outcome outcome;
-    outcome.error = errorForResult(CURLE_OPERATION_TIMEDOUT);
+    outcome.error = errorForResult(CURLE_OPERATION_TIMEDOUT, idle ? "no traffic for the request's time-out interval" : "the load reached its deadline");
     report(std::move(outcome));
 }
 

@@ -4,6 +4,7 @@
 #include "platform/foundation/HTTPURLResponse.h"
 #include "platform/foundation/URLRequest.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -51,10 +52,16 @@ public:
     void setIdentifier(uint64_t identifier) { m_identifier = identifier; }
 
     using SteadyTime = std::chrono::steady_clock::time_point;
-    // When the transfer gives up for lack of traffic.
-    SteadyTime idleDeadline() const { return m_lastActivity + m_idleTimeout; }
+    // When a load of the request started at `start` gives up, however steadily it goes: the
+    // request's deadline interval, plus time for its body at the slowest upload rate waited for.
+    static SteadyTime deadlineForLoad(const URLRequest&, SteadyTime start);
+    // The load's deadline, for a hop after a redirect (by default, the one of a load starting now).
+    void setDeadline(SteadyTime deadline) { m_deadline = deadline; }
+    // When the transfer gives up: for lack of traffic, or at the deadline.
+    SteadyTime expiry() const { return std::min(m_lastActivity + m_idleTimeout, m_deadline); }
     // Reports the end of the transfer from libcurl's result code.
     void complete(int curlResult);
+    // Reports the time-out of a transfer whose expiry has come.
     void completeWithTimeout();
 
     static bool isRedirectStatus(int statusCode);
@@ -66,9 +73,16 @@ private:
     void noteActivity() { m_lastActivity = std::chrono::steady_clock::now(); }
     size_t receiveHeaderLine(std::string_view);
     size_t receiveBody(const char*, size_t);
-    void finishHeaders();
+    bool takeHeaderLine(std::string_view);
+    bool takeBody(const char*, size_t);
+    // Answers whether the transfer goes on.
+    bool finishHeaders();
+    bool declaresBodyOverLimit() const;
+    // Ends the transfer from within a libcurl callback with this error.
+    bool abortWith(int64_t urlErrorCode);
     void report(TransferSink::Outcome&&);
-    Ref<Error> errorForResult(int curlResult) const;
+    // The URL error for libcurl's result code, with the detail (libcurl's own text by default).
+    Ref<Error> errorForResult(int curlResult, std::string detail = {}) const;
 
     URLRequest m_request;
     std::shared_ptr<TransferSink> m_sink;
@@ -81,10 +95,14 @@ private:
 
     std::chrono::steady_clock::duration m_idleTimeout {};
     SteadyTime m_lastActivity {};
+    SteadyTime m_deadline {};
     int64_t m_lastUploaded = 0;
     int64_t m_lastDownloaded = 0;
 
     int m_statusCode = 0;
+    size_t m_headerBytes = 0;
+    size_t m_bodyLength = 0;
+    Ref<Error> m_abortError;
     HTTPHeaderFields m_responseHeaders;
     bool m_headersComplete = false;
     Ref<HTTPURLResponse> m_redirectResponse;

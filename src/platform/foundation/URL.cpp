@@ -236,6 +236,22 @@ void URL::parse()
     m_host = std::string(hostPart);
 }
 
+std::optional<int> URL::effectivePort() const
+{
+    if (m_port)
+        return m_port;
+    if (m_scheme == "http")
+        return 80;
+    if (m_scheme == "https")
+        return 443;
+    return std::nullopt;
+}
+
+bool URL::hasSameOrigin(const URL& other) const
+{
+    return m_scheme == other.m_scheme && lowercasedASCII(m_host) == lowercasedASCII(other.m_host) && effectivePort() == other.effectivePort();
+}
+
 std::string URL::resourceSpecifier() const
 {
     if (m_scheme.empty())

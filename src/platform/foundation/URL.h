@@ -24,6 +24,12 @@ public:
     const std::string& password() const { return m_password; }
     const std::string& host() const { return m_host; }
     std::optional<int> port() const { return m_port; }
+    // The port written, or the scheme's own (80 for http, 443 for https); nothing for another
+    // scheme written without one.
+    std::optional<int> effectivePort() const;
+    // Whether both addresses reach the same site: the same scheme, host (letter case aside) and
+    // port. Credentials and request bodies meant for one site are never handed to another.
+    bool hasSameOrigin(const URL&) const;
     // The path still escaped, "" when there is none.
     const std::string& path() const { return m_path; }
     std::optional<std::string> query() const { return m_query; }

@@ -5,8 +5,10 @@
 #include "platform/foundation/URLError.h"
 #include "platform/foundation/URLLoader.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 
 namespace fnd {
 
@@ -96,6 +98,7 @@ class SynchronousLoad final : public TransferSink, public std::enable_shared_fro
 public:
     explicit SynchronousLoad(const URLRequest& request)
         : m_request(request)
+        , m_deadline(CurlTransfer::deadlineForLoad(request, std::chrono::steady_clock::now()))
     {
     }
 
@@ -107,6 +110,7 @@ public:
             end(error);
             return;
         }
+        transfer->setDeadline(m_deadline);
         URLLoader::shared().start(std::move(transfer));
     }
 
@@ -137,6 +141,9 @@ public:
         } else if (++m_redirects > URLConnection::maximumRedirects) {
             end(URLError::create(URLError::HTTPTooManyRedirects, m_request.url().get()));
             return;
+        } else if (auto refusal = URLConnection::refusalOfRedirect(m_request, *next)) {
+            end(refusal);
+            return;
         } else {
             m_request = std::move(*next);
             start();
@@ -166,6 +173,7 @@ private:
     }
 
     URLRequest m_request;
+    CurlTransfer::SteadyTime m_deadline;
     int m_redirects = 0;
     std::mutex m_lock;
     std::condition_variable m_ended;
@@ -174,11 +182,6 @@ private:
     std::vector<uint8_t> m_body;
     Ref<Error> m_error;
 };
-
-bool sameOrigin(const URL& first, const URL& second)
-{
-    return first.scheme() == second.scheme() && first.host() == second.host() && first.port() == second.port();
-}
 
 }
 
@@ -232,6 +235,7 @@ void URLConnection::startOnMainThread()
         return;
     m_started = true;
     m_self = shared_from_this();
+    m_deadline = CurlTransfer::deadlineForLoad(m_currentRequest, std::chrono::steady_clock::now());
     startHop(m_currentRequest);
 }
 
@@ -260,6 +264,7 @@ void URLConnection::startHop(const URLRequest& request)
         RunLoop::main().post([connection = shared_from_this(), hop, error] { connection->hopFinished(hop, error, nullptr, nullptr); });
         return;
     }
+    transfer->setDeadline(m_deadline);
     m_transfer = URLLoader::shared().start(std::move(transfer));
 }
 
@@ -268,7 +273,7 @@ void URLConnection::hopReceivedResponse(uint64_t hop, const Ref<HTTPURLResponse>
     if (m_cancelled || hop != m_hop)
         return;
     if (auto delegate = m_delegate)
-        delegate->didReceiveResponse(*this, response);
+        deliverTakingMemoryFailures([&] { delegate->didReceiveResponse(*this, response); });
 }
 
 void URLConnection::hopReceivedData(uint64_t hop, const Ref<Data>& data)
@@ -276,7 +281,23 @@ void URLConnection::hopReceivedData(uint64_t hop, const Ref<Data>& data)
     if (m_cancelled || hop != m_hop)
         return;
     if (auto delegate = m_delegate)
-        delegate->didReceiveData(*this, data);
+        deliverTakingMemoryFailures([&] { delegate->didReceiveData(*this, data); });
+}
+
+void URLConnection::deliverTakingMemoryFailures(const std::function<void()>& delivery)
+{
+    try {
+        delivery();
+    } catch (const std::bad_alloc&) {
+        // A delegate that could not keep what arrived must not hear of a finished load with part of
+        // it missing: the load ends here as a failure.
+        if (m_cancelled)
+            return;
+        if (m_transfer)
+            URLLoader::shared().cancel(std::exchange(m_transfer, 0));
+        ++m_hop;
+        fail(URLError::create(URLError::NotEnoughMemory, m_currentRequest.url().get()));
+    }
 }
 
 void URLConnection::hopFinished(uint64_t hop, const Ref<Error>& error, const Ref<HTTPURLResponse>& redirectResponse, const Ref<Data>& redirectBody)
@@ -299,11 +320,20 @@ void URLConnection::followRedirect(const Ref<HTTPURLResponse>& response, const R
         fail(URLError::create(URLError::HTTPTooManyRedirects, m_originalRequest.url().get()));
         return;
     }
+    // Refused at once, before the delegate is asked, and again should it change the request.
+    auto refusal = next ? refusalOfRedirect(m_currentRequest, *next) : nullptr;
     auto delegate = m_delegate;
-    if (next && delegate)
+    if (next && delegate && !refusal) {
         next = delegate->willSendRequest(*this, *next, response);
-    if (m_cancelled)
+        if (m_cancelled)
+            return;
+        if (next && next->url())
+            refusal = refusalOfRedirect(m_currentRequest, *next);
+    }
+    if (refusal) {
+        fail(refusal);
         return;
+    }
     if (next && next->url()) {
         startHop(*next);
         return;
@@ -359,11 +389,23 @@ std::optional<URLRequest> URLConnection::requestForRedirect(const URLRequest& cu
         next.removeHTTPHeaderField("Content-Length");
     }
     // Credentials meant for one site are not handed to another.
-    if (!sameOrigin(*current.url(), *target)) {
+    if (!current.url()->hasSameOrigin(*target)) {
         next.removeHTTPHeaderField("Authorization");
         next.removeHTTPHeaderField("Cookie");
     }
     return next;
+}
+
+Ref<Error> URLConnection::refusalOfRedirect(const URLRequest& current, const URLRequest& next)
+{
+    if (!current.url() || !next.url() || current.url()->hasSameOrigin(*next.url()))
+        return nullptr;
+    // What a request carries (a password, a message) was meant for the site it was sent to.
+    if (next.httpBody() && next.httpBody()->length())
+        return URLError::create(URLError::RedirectWithBodyToOtherOrigin, next.url().get());
+    if (!current.allowsRedirectsToOtherOrigins())
+        return URLError::create(URLError::RedirectToOtherOrigin, next.url().get());
+    return nullptr;
 }
 
 }

@@ -3,6 +3,7 @@
 #include "platform/foundation/URLConnectionDelegate.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -12,7 +13,9 @@ class ConnectionTransferSink;
 
 // Loads one request in the background and reports to its delegate on the main run loop. While it
 // loads, the connection keeps itself and its delegate alive; both are let go once the load has
-// finished, failed or been cancelled. Redirects are followed, each offered to the delegate first.
+// finished, failed or been cancelled. Redirects are followed, each offered to the delegate first,
+// except those refusalOfRedirect() names. A delegate that runs out of memory taking in the
+// response or its data ends the load with a failure.
 class URLConnection : public std::enable_shared_from_this<URLConnection> {
 public:
     // At most this many redirects are followed; one more fails the load.
@@ -41,6 +44,10 @@ public:
     // A redirect's next request: the address resolved against the current one, a POST turned into
     // a GET without a body for 301, 302 and 303. Nothing when the address cannot be resolved.
     static std::optional<URLRequest> requestForRedirect(const URLRequest& current, const HTTPURLResponse& redirectResponse);
+    // Why the hop from the current request to the next must not be made, or nothing: a body is
+    // never sent on to another origin (scheme, host or port), and a request that does not allow
+    // redirects to other origins (a service's interface) does not go to one at all.
+    static Ref<Error> refusalOfRedirect(const URLRequest& current, const URLRequest& next);
 
     URLConnection(const URLRequest&, std::shared_ptr<URLConnectionDelegate>);
     ~URLConnection();
@@ -54,6 +61,7 @@ private:
     void hopReceivedData(uint64_t hop, const Ref<Data>&);
     void hopFinished(uint64_t hop, const Ref<Error>&, const Ref<HTTPURLResponse>& redirectResponse, const Ref<Data>& redirectBody);
     void followRedirect(const Ref<HTTPURLResponse>&, const Ref<Data>& redirectBody);
+    void deliverTakingMemoryFailures(const std::function<void()>&);
     void finish();
     void fail(const Ref<Error>&);
     void release();
@@ -68,6 +76,7 @@ private:
     uint64_t m_hop = 0;
     uint64_t m_transfer = 0;
     int m_redirects = 0;
+    std::chrono::steady_clock::time_point m_deadline;
 };
 
 }

@@ -31,6 +31,14 @@ std::string_view URLError::descriptionForCode(int64_t code)
         return "cannot decode content data";
     case FileDoesNotExist:
         return "The requested URL was not found on this server.";
+    case DataLengthExceedsMaximum:
+        return "The server's reply is larger than this application accepts.";
+    case RedirectWithBodyToOtherOrigin:
+        return "The server sent the request on to another site; what it carried was not sent there.";
+    case RedirectToOtherOrigin:
+        return "The server sent the request on to another site.";
+    case NotEnoughMemory:
+        return "There is not enough memory to take in the server's reply.";
     case SecureConnectionFailed:
         return "An SSL error has occurred and a secure connection to the server cannot be made.";
     case ServerCertificateUntrusted:

@@ -28,9 +28,18 @@ public:
         UserAuthenticationRequired = -1013,
         CannotDecodeContentData = -1016,
         FileDoesNotExist = -1100,
+        DataLengthExceedsMaximum = -1103,
         SecureConnectionFailed = -1200,
         ServerCertificateUntrusted = -1202,
         ClientCertificateRejected = -1205,
+
+        // This platform's own, outside the range of the codes above.
+        // A redirect would have sent the request's body on to another origin.
+        RedirectWithBodyToOtherOrigin = -1050,
+        // A redirect to another origin, for a request that must stay on its own.
+        RedirectToOtherOrigin = -1051,
+        // Memory ran out while the reply was taken in.
+        NotEnoughMemory = -1052,
     };
 
     // An error with the platform's description for the code and, when given, the failing address.

@@ -82,7 +82,7 @@ void URLLoader::run()
         int running = 0;
         curl().multiPerform(m_multi, &running);
         finishCompletedTransfers();
-        expireIdleTransfers();
+        expireTransfers();
         curl().multiPoll(m_multi, nullptr, 0, waitMilliseconds(), nullptr);
     }
 }
@@ -127,12 +127,12 @@ void URLLoader::finishCompletedTransfers()
     }
 }
 
-void URLLoader::expireIdleTransfers()
+void URLLoader::expireTransfers()
 {
     auto now = std::chrono::steady_clock::now();
     std::vector<uint64_t> expired;
     for (auto& [identifier, transfer] : m_running) {
-        if (transfer->idleDeadline() <= now)
+        if (transfer->expiry() <= now)
             expired.push_back(identifier);
     }
     for (uint64_t identifier : expired) {
@@ -152,7 +152,7 @@ int URLLoader::waitMilliseconds() const
     long wait = curlTimeout >= 0 ? std::min<long>(curlTimeout, longestWaitMilliseconds) : longestWaitMilliseconds;
     auto now = std::chrono::steady_clock::now();
     for (auto& [identifier, transfer] : m_running) {
-        auto untilDeadline = std::chrono::duration_cast<std::chrono::milliseconds>(transfer->idleDeadline() - now).count() + 1;
+        auto untilDeadline = std::chrono::duration_cast<std::chrono::milliseconds>(transfer->expiry() - now).count() + 1;
         wait = std::min<long>(wait, std::max<long>(0, untilDeadline));
     }
     return int(wait);

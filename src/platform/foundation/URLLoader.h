@@ -13,7 +13,8 @@
 namespace fnd {
 
 // The one thread that drives every transfer, on a libcurl multi handle. Transfers report to their
-// sinks from this thread; it gives up a transfer that sees no traffic for its time-out interval.
+// sinks from this thread; it gives up a transfer that sees no traffic for its time-out interval,
+// or that reaches its deadline.
 class URLLoader {
 public:
     static URLLoader& shared();
@@ -36,7 +37,7 @@ private:
     void run();
     void takeRequests();
     void finishCompletedTransfers();
-    void expireIdleTransfers();
+    void expireTransfers();
     int waitMilliseconds() const;
     void remove(uint64_t identifier);
 

@@ -1,6 +1,24 @@
 #include "platform/foundation/URLRequest.h"
 
+#include <atomic>
+
 namespace fnd {
+
+namespace {
+
+std::atomic<double> currentDefaultDeadlineInterval { 120 };
+
+}
+
+double URLRequest::defaultDeadlineInterval()
+{
+    return currentDefaultDeadlineInterval.load(std::memory_order_relaxed);
+}
+
+void URLRequest::setDefaultDeadlineInterval(double seconds)
+{
+    currentDefaultDeadlineInterval.store(seconds, std::memory_order_relaxed);
+}
 
 URLRequest::URLRequest(Ref<URL> url, CachePolicy cachePolicy, double timeoutInterval)
     : m_url(std::move(url))

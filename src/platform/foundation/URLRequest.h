@@ -4,6 +4,7 @@
 #include "platform/foundation/HTTPHeaderFields.h"
 #include "platform/foundation/URL.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ public:
         ReloadRevalidatingCacheData = 5,
     };
     static constexpr double defaultTimeoutInterval = 60;
+    // A service's reply or a page is never near this; a peer that sends more must not decide how
+    // much memory the application takes.
+    static constexpr size_t defaultMaximumResponseLength = size_t(16) << 20;
 
     URLRequest() = default;
     explicit URLRequest(Ref<URL>, CachePolicy = CachePolicy::UseProtocolCachePolicy, double timeoutInterval = defaultTimeoutInterval);
@@ -54,6 +58,25 @@ public:
     // Seconds without any traffic after which the load fails with a time-out.
     double timeoutInterval() const { return m_timeoutInterval; }
     void setTimeoutInterval(double seconds) { m_timeoutInterval = seconds; }
+    // Seconds the whole load may take, redirects included, however steadily the peer keeps it
+    // going; a body to send adds time by its size, so that a slow but steady upload still ends
+    // well. The load then fails with a time-out.
+    double deadlineInterval() const { return m_deadlineInterval; }
+    void setDeadlineInterval(double seconds) { m_deadlineInterval = seconds; }
+    // The deadline interval of every request made from now on: two minutes unless changed (tests
+    // shorten it, so as not to wait for minutes).
+    static double defaultDeadlineInterval();
+    static void setDefaultDeadlineInterval(double seconds);
+
+    // Bytes of reply body, counted after any content decoding, beyond which the load stops at
+    // once and fails.
+    size_t maximumResponseLength() const { return m_maximumResponseLength; }
+    void setMaximumResponseLength(size_t length) { m_maximumResponseLength = length; }
+    // A browser follows a redirect to another site; a call to a service's interface does not,
+    // since the other site's answer is not the service's. When this is off, a redirect to another
+    // origin fails the load. A body is never sent on to another origin either way.
+    bool allowsRedirectsToOtherOrigins() const { return m_allowsRedirectsToOtherOrigins; }
+    void setAllowsRedirectsToOtherOrigins(bool allows) { m_allowsRedirectsToOtherOrigins = allows; }
     CachePolicy cachePolicy() const { return m_cachePolicy; }
     void setCachePolicy(CachePolicy policy) { m_cachePolicy = policy; }
     // Whether the shared cookie store sends and receives cookies for this request.
@@ -66,6 +89,9 @@ private:
     HTTPHeaderFields m_headers;
     Ref<Data> m_body;
     double m_timeoutInterval { defaultTimeoutInterval };
+    double m_deadlineInterval { defaultDeadlineInterval() };
+    size_t m_maximumResponseLength { defaultMaximumResponseLength };
+    bool m_allowsRedirectsToOtherOrigins { true };
     CachePolicy m_cachePolicy { CachePolicy::UseProtocolCachePolicy };
     bool m_handlesCookies { true };
 };

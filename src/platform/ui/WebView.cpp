@@ -133,7 +133,9 @@ void WebView::load(const fnd::URLRequest& request, WebViewNavigationType type)
     std::string scheme = url ? url->scheme() : std::string();
     if (scheme == "http" || scheme == "https") {
         auto loader = std::make_shared<WebViewLoader>(protect, load);
-        m_connection = fnd::URLConnection::create(request, loader);
+        fnd::URLRequest bounded = request;
+        bounded.setMaximumResponseLength(maximumPageLength);
+        m_connection = fnd::URLConnection::create(bounded, loader);
         if (m_connection)
             return;
     }

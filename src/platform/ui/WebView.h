@@ -24,12 +24,15 @@ class WebViewLoader;
 // 102), a new load replaces a running one (which fails with the cancelled URL error, -999), a
 // missing file fails with -1100 and a scheme it cannot show with WebKitErrorDomain 101. Pages are
 // parsed with libxml2's HTML parser, which answers a small set of scripts, and every page shown is
-// recorded. Its links are pressed by their texts.
+// recorded. Its links are pressed by their texts. Redirects are followed as a browser does, but a
+// request's body is never sent on to another site (the load fails instead).
 class WebView : public View {
 public:
     static constexpr std::string_view webKitErrorDomain = "WebKitErrorDomain";
     static constexpr int64_t cannotShowURLError = 101;
     static constexpr int64_t frameLoadInterruptedError = 102;
+    // A login page or a dialog is a few kilobytes; a longer page fails to load.
+    static constexpr size_t maximumPageLength = size_t(4) << 20;
 
     struct ShownPage {
         std::string url;

@@ -9,11 +9,23 @@
 #include <vector>
 
 // The note service's HTTP transport: what the protocol writes is collected and sent as the body of
-// one POST when it flushes, and the reply's body is then read from its start. Every failure is a
-// TTransportException: "Could not make HTTP request" when no reply came, "Bad response from HTTP
-// server: %d" for any status but 200. One thread uses it at a time.
+// one POST when it flushes, and the reply's body is then read from its start. One thread uses it
+// at a time. Every failure of the exchange is a TTransportException whose type says what went
+// wrong, so that it is never mistaken for the service refusing a login (an EDAMUserException):
+// - NOT_OPEN, "Could not make HTTP request": the service could not be reached (no such host, a
+//   refused connection, a refused certificate, an address that is not one);
+// - TIMED_OUT: no traffic for the time-out interval, or the exchange reached its deadline;
+// - END_OF_FILE: the reply was cut off (a reset, a truncated body);
+// - CORRUPTED_DATA: the reply was larger than maximumReplyLength;
+// - UNKNOWN: any status but 200 ("Bad response from HTTP server: %d"), a redirect to another
+//   site, or no memory left for the reply.
+// A reply the protocol cannot read is its TProtocolException.
 class THTTPClient final : public apache::thrift::transport::TVirtualTransport<THTTPClient> {
 public:
+    // Far beyond any reply to the calls this application makes (a login, the notebooks, a new
+    // note's record), and under the service's own message cap.
+    static constexpr size_t maximumReplyLength = size_t(16) << 20;
+
     // An address that is not a URL fails at the first flush.
     explicit THTTPClient(const std::string& url);
 
@@ -29,6 +41,9 @@ public:
     void consume(uint32_t length);
     void write(const uint8_t* bytes, uint32_t length);
     void flush() override;
+
+    // What is left of the reply to read.
+    size_t bytesLeft() const { return m_reply.size() - m_readOffset; }
 
     const fnd::URLRequest& request() const { return m_request; }
 

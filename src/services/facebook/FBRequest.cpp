@@ -9,7 +9,10 @@
 #include "platform/foundation/String.h"
 #include "platform/foundation/URLConnection.h"
 #include "platform/foundation/URLConnectionDelegate.h"
+#include "platform/foundation/URLError.h"
 #include "platform/graphics/Image.h"
+
+#include <new>
 
 namespace {
 
@@ -174,6 +177,8 @@ void FBRequest::connect()
     fnd::URLRequest request(address, fnd::URLRequest::CachePolicy::ReloadIgnoringLocalCacheData, timeoutInterval);
     request.setValueForHTTPHeaderField(userAgent, "User-Agent");
     request.setHTTPMethod(m_httpMethod);
+    // Another site's answer is not the service's.
+    request.setAllowsRedirectsToOtherOrigins(false);
     if (m_httpMethod == "POST") {
         request.setValueForHTTPHeaderField("multipart/form-data; boundary=" + std::string(boundary), "Content-Type");
         request.setHTTPBody(generatePostBody());
@@ -233,7 +238,12 @@ void FBRequest::handleResponseData(const fnd::Ref<fnd::Data>& data)
         delegate->requestDidLoadRawResponse(*this, data);
 
     fnd::Ref<fnd::Error> error;
-    auto result = parseJsonResponse(*data, &error);
+    fnd::Id result;
+    try {
+        result = parseJsonResponse(*data, &error);
+    } catch (const std::bad_alloc&) {
+        error = fnd::URLError::create(fnd::URLError::NotEnoughMemory, fnd::URL::create(m_url).get());
+    }
     // An error page that is not one of the service's JSON errors is still a failure.
     if (!error && m_statusCode >= 400)
         error = fnd::Error::withDescription(std::string(errorDomain), m_statusCode, fnd::format("The server answered with status %d", m_statusCode));

@@ -1,8 +1,11 @@
 #include "sharing/core/SHKRequest.h"
 
 #include "platform/foundation/Format.h"
+#include "platform/foundation/URLError.h"
 #include "platform/foundation/URLRequest.h"
 #include "platform/foundation/Unicode.h"
+
+#include <new>
 
 SHKRequest::SHKRequest(fnd::Ref<fnd::URL> url, std::optional<std::string> params, std::string method)
     : m_url(std::move(url))
@@ -17,7 +20,12 @@ SHKRequest::~SHKRequest() = default;
 void SHKRequest::start()
 {
     m_data = fnd::Data::createMutable();
+    m_response = nullptr;
+    m_error = nullptr;
+    m_result.reset();
     fnd::URLRequest request(m_url, fnd::URLRequest::CachePolicy::ReloadIgnoringLocalAndRemoteCacheData, timeoutInterval);
+    // Another site's answer is not the service's.
+    request.setAllowsRedirectsToOtherOrigins(false);
     if (m_headerFields)
         request.setAllHTTPHeaderFields(*m_headerFields);
     if (m_params) {
@@ -48,8 +56,9 @@ void SHKRequest::didFinishLoading(fnd::URLConnection&)
     finish();
 }
 
-void SHKRequest::didFailWithError(fnd::URLConnection&, const fnd::Ref<fnd::Error>&)
+void SHKRequest::didFailWithError(fnd::URLConnection&, const fnd::Ref<fnd::Error>& error)
 {
+    m_error = error;
     finish();
 }
 
@@ -57,13 +66,26 @@ void SHKRequest::finish()
 {
     auto protect = shared_from_this();
     int status = m_response ? m_response->statusCode() : 0;
-    m_success = status == 200 || status == 201;
+    // A reply cut off after its status line (a reset, a time-out, a body over the limit) is no
+    // answer, whatever its status said.
+    m_success = !m_error && (status == 200 || status == 201);
     // Let go of the delegate even when it throws, so that it is never kept for ever.
     auto delegate = std::move(m_delegate);
     auto isFinished = std::move(m_isFinished);
     m_delegate = nullptr;
-    if (delegate && isFinished)
+    if (!delegate || !isFinished)
+        return;
+    try {
         isFinished(delegate.get(), *this);
+    } catch (const std::bad_alloc&) {
+        if (!m_success)
+            throw;
+        // The delegate could not take in a whole reply (its text, its decoded form): rather than
+        // a share that silently stops, it hears of a failure.
+        m_success = false;
+        m_error = fnd::URLError::create(fnd::URLError::NotEnoughMemory, m_url.get());
+        isFinished(delegate.get(), *this);
+    }
 }
 
 std::optional<std::string> SHKRequest::getResult()

@@ -15,12 +15,16 @@
 
 // One asynchronous HTTP request of a web-service sharer, with a body text the caller has already
 // encoded, extra header fields, and a delegate told once, with the chosen operation, when the
-// request has finished. Success means the reply's status was 200 or 201; transport failures and
-// every other status end the same way with success() false. A request without an address ends
-// within start(), before it returns.
+// request has finished. Success means the whole reply arrived with status 200 or 201; transport
+// failures (also after the status line: a reset, a time-out, a reply over the size limit) and
+// every other status end the same way with success() false, and error() tells them apart. A
+// redirect to another site is such a failure too: the request stays with its service. A request
+// without an address ends within start(), before it returns.
 //
 // The delegate is retained until that one call, and a running request is kept alive by its
-// connection, so neither needs another owner meanwhile:
+// connection, so neither needs another owner meanwhile. Should the delegate run out of memory
+// taking in a successful reply, it is called once more with success() false and the error saying
+// so, and not again after that:
 //     SHKRequest::create(url, body, sharer, &SHKInstapaper::sendFinished, "POST", true);
 //
 // A request without a body goes out as a GET with no body, whatever method is named: services rely
@@ -84,6 +88,9 @@ public:
     const fnd::HTTPHeaderFields& headers() const { return m_headers; }
     const fnd::Ref<fnd::Data>& data() const { return m_data; }
     bool success() const { return m_success; }
+    // Why the transfer failed (a URL error), or nothing when a whole reply arrived; with a status
+    // in response() when it failed after the reply began.
+    const fnd::Ref<fnd::Error>& error() const { return m_error; }
 
     std::string_view className() const override { return "SHKRequest"; }
     // For diagnosing by hand only: the text holds the request body, and bodies hold passwords, so
@@ -109,6 +116,7 @@ private:
     fnd::Ref<fnd::HTTPURLResponse> m_response;
     fnd::HTTPHeaderFields m_headers;
     fnd::Ref<fnd::Data> m_data;
+    fnd::Ref<fnd::Error> m_error;
     std::optional<std::string> m_result;
     bool m_success = false;
 };

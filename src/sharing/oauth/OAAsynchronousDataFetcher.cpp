@@ -1,7 +1,10 @@
 #include "sharing/oauth/OAAsynchronousDataFetcher.h"
 
 #include "platform/foundation/URLConnection.h"
+#include "platform/foundation/URLError.h"
 #include "sharing/oauth/OAMutableURLRequest.h"
+
+#include <new>
 
 std::shared_ptr<OAAsynchronousDataFetcher> OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(std::shared_ptr<OAMutableURLRequest> request,
     FinishHandler didFinish, FailHandler didFail)
@@ -24,7 +27,10 @@ void OAAsynchronousDataFetcher::start()
     if (auto earlier = std::exchange(m_connection, nullptr))
         earlier->cancel();
 
-    m_connection = fnd::URLConnection::create(*m_request, shared_from_this());
+    // A signed call is for its service alone: a redirect to another site fails it.
+    fnd::URLRequest request = *m_request;
+    request.setAllowsRedirectsToOtherOrigins(false);
+    m_connection = fnd::URLConnection::create(request, shared_from_this());
     if (!m_connection) {
         reportFailure(nullptr);
         return;
@@ -67,11 +73,22 @@ void OAAsynchronousDataFetcher::reportFinish()
 {
     auto protectedThis = shared_from_this();
     auto handler = std::exchange(m_didFinish, nullptr);
+    auto failHandler = std::exchange(m_didFail, nullptr);
     bool didSucceed = m_response && m_response->statusCode() < 400;
     OAServiceTicket ticket(m_request, m_response, m_responseData, didSucceed);
     releaseDelegate();
-    if (handler)
+    if (!handler)
+        return;
+    try {
         handler(ticket, m_responseData);
+    } catch (const std::bad_alloc&) {
+        if (!failHandler)
+            throw;
+        // The delegate could not take in the reply: rather than a share or login that silently
+        // stops, it hears of a failure.
+        OAServiceTicket failed(m_request, m_response, m_responseData, false);
+        failHandler(failed, fnd::URLError::create(fnd::URLError::NotEnoughMemory, m_request->url().get()));
+    }
 }
 
 void OAAsynchronousDataFetcher::reportFailure(const fnd::Ref<fnd::Error>& error)

@@ -14,7 +14,9 @@ class URLConnection;
 
 // Signs a request, sends it and reports once, on the main run loop: a reply of any status goes to
 // the finish handler (the ticket says whether the status was below 400, and the body is there for
-// the service's error text), a transport failure to the fail handler. Single use; the caller need
+// the service's error text), a transport failure to the fail handler: also one after the reply
+// began (a reset, a time-out, a reply over the size limit) and a redirect to another site. Should
+// the finish handler run out of memory taking in the reply, the fail handler runs after it. Single use; the caller need
 // not keep it, the running load does. What the handlers capture (the delegate) is held until one
 // of them has run, or until cancel(), after which neither runs.
 class OAAsynchronousDataFetcher final : public fnd::URLConnectionDelegate, public std::enable_shared_from_this<OAAsynchronousDataFetcher> {

@@ -15,7 +15,10 @@ void OADataFetcher::fetchDataWithRequest(std::shared_ptr<OAMutableURLRequest> re
         m_error = fnd::URLError::create(fnd::URLError::BadURL);
     } else {
         m_request->prepare();
-        m_responseData = fnd::URLConnection::sendSynchronousRequest(*m_request, &m_response, &m_error);
+        // A signed call is for its service alone: a redirect to another site fails it.
+        fnd::URLRequest request = *m_request;
+        request.setAllowsRedirectsToOtherOrigins(false);
+        m_responseData = fnd::URLConnection::sendSynchronousRequest(request, &m_response, &m_error);
     }
 
     if (m_response && m_responseData && !m_error) {
