@@ -126,6 +126,12 @@ std::string SHKTwitter::apiAddress(std::string_view path)
     return ServiceEndpoints::shared().url("tw.api") + std::string(path);
 }
 
+std::string SHKTwitter::pinPageHost() const
+{
+    auto api = fnd::URL::create(apiAddress(""));
+    return api ? std::string(api->host()) : std::string();
+}
+
 std::shared_ptr<SHKTwitter> SHKTwitter::protectedTwitter()
 {
     return sharedAs<SHKTwitter>();
