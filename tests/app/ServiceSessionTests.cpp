@@ -104,4 +104,38 @@ TEST_F(ServiceSession, TheRatingPromptTestsTheConnectionWhereTheServicesFileSays
     }
 }
 
+TEST_F(ServiceSession, ALoginTheKeychainCannotKeepIsSaidAndTheLoginFormDoesNotComeBack)
+{
+    LoopbackServer pinboard;
+    pinboard.http().Get("/v1/posts/(get|add)", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<result code=\"done\" />", "text/xml");
+    });
+    pinboard.start();
+    // Where the keychain's folder should be stands a file: no keychain can be opened.
+    std::filesystem::create_directories(home() / "Library");
+    std::ofstream(home() / "Library" / "Keychains") << "not a folder";
+
+    auto session = run("press \"action\"\n"
+                       "press \"More...\"\n"
+                       "wait 1\n"
+                       "drag 160 400 160 250 10\n"
+                       "wait 1\n"
+                       "press \"Pinboard\"\n"
+                       "wait 1\n"
+                       "type \"joe@example.com\"\n"
+                       "tap 160 140\n"
+                       "type \"secret\"\n"
+                       "press \"Login\"\n"
+                       "wait 2\n"
+                       "wait 1\n"
+                       "tree\n"
+                       "quit\n",
+        servicesOption({ { "pinboard", pinboard.url("") } }));
+    EXPECT_EQ(session.status, 0) << output(session);
+    EXPECT_EQ(pinboard.requestCount(), 1u);
+    EXPECT_TRUE(session.containsLine("alert \"Error\" \"The login for Pinboard could not be stored on this device.\"")) << output(session);
+    EXPECT_FALSE(session.containsLine("title=\"Login\"")) << output(session);
+    EXPECT_FALSE(session.containsLine("Send to Pinboard")) << output(session);
+}
+
 }

@@ -119,6 +119,23 @@ TEST_F(TwitterSharerTest, APINPageFromTheAPIHostOfTheEndpointsMeansNoCallbackIsS
     EXPECT_EQ(m_delegate->events, std::vector<std::string> { "auth no" });
 }
 
+TEST_F(TwitterSharerTest, AnXAuthReplyWithoutATokenKeepsTheFormForAnotherTry)
+{
+    m_configuration->useXAuth = true;
+    m_service.answer([](TwitterFakeService::Answers& answers) { answers.accessTokenReply = "Welcome!"; });
+    makeSharer(textItem())->share();
+    auto form = shown<SHKFormController>();
+    ASSERT_TRUE(form);
+    type(*cellAt(*form, 0), "ann");
+    form->validateForm();
+    ASSERT_TRUE(waitFor([] { return !alertTexts().empty(); }));
+    EXPECT_EQ(alertTexts(), std::vector<std::string> { "Access Error: There was a problem requesting access from Twitter [Close]" });
+    EXPECT_EQ(shown<SHKFormController>(), form);
+    EXPECT_FALSE(stored("accessKey"));
+    form->cancel();
+    settle();
+}
+
 TEST_F(TwitterSharerTest, XAuthExchangesThePasswordForATokenAndFollowsTheAccount)
 {
     m_configuration->useXAuth = true;

@@ -11,6 +11,9 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/PressFinder.h"
+#include "platform/security/Keychain.h"
+#include "platform/security/SQLiteDatabase.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/TableView.h"
 #include "sharing/core/KeychainStore.h"
 #include "sharing/core/MySHKConfigurator.h"
@@ -24,6 +27,8 @@
 #include "sharing/ui/SHKFormOptionController.h"
 #include "support/LoopbackServer.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 
 using brenzo::testing::RecordingSharerDelegate;
@@ -99,7 +104,6 @@ public:
     static bool canShareImage() { return true; }
     static bool canGetUserInfo() { return true; }
 };
-
 
 class SHKSharerTest : public SharingScreenTest {
 protected:
@@ -633,6 +637,33 @@ TEST_F(SHKSharerTest, ASharerWaitingForItsRequestNeedsNoOtherOwner)
     }
     EXPECT_EQ(server.requestCount(), 2u);
     EXPECT_EQ(alertTexts(), (std::vector<std::string> { "Error: Something broke [Close]" }));
+}
+
+TEST_F(SHKSharerTest, ALoginThatCannotBeStoredEndsTheShareWithAFailureTheUserSees)
+{
+    // A keychain that fails every write, as one whose file cannot be opened does.
+    sec::Keychain::setShared(std::make_shared<sec::Keychain>(nullptr));
+    std::weak_ptr<SHKSharer> sharer;
+    {
+        auto sharing = makeSharer();
+        sharing->share();
+        sharer = sharing;
+    }
+    auto login = shownForm();
+    ASSERT_TRUE(login);
+    type(*login, 0, "joe");
+    type(*login, 1, "s3cret");
+    press("Login");
+    settle();
+    EXPECT_EQ(alertTexts(), (std::vector<std::string> { "Error: The login for Scripted could not be stored on this device. [Close]" }));
+    EXPECT_EQ(m_delegate->events, (std::vector<std::string> { "failed" }));
+    EXPECT_EQ(script().sendCount, 0);
+    // Neither the login form again nor the share form: the share has ended.
+    EXPECT_FALSE(shownForm());
+    press("Close");
+    settle();
+    EXPECT_TRUE(sharer.expired());
+    sec::Keychain::setShared(sec::Keychain::createInMemory());
 }
 
 TEST_F(SHKSharerTest, AReloginOverAnOptionScreenTakesTheShareFormsValues)

@@ -1,6 +1,7 @@
 #include "services/facebook/SHKFacebook.h"
 
 #include "json/JsonCodec.h"
+#include "platform/foundation/Array.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
@@ -171,10 +172,36 @@ void SHKFacebook::promptAuthorization()
     facebook()->authorize(configuration().facebookListOfPermissions());
 }
 
+bool SHKFacebook::mayLogInAgain()
+{
+    if (m_automaticLogins >= 1)
+        return false;
+    ++m_automaticLogins;
+    return true;
+}
+
+void SHKFacebook::failRejectedNewLogin()
+{
+    // The service refused the token of the login made for this very share: asking again would loop.
+    flushAccessToken();
+    sendDidFailWithError(SHK::error("%@", SHKLocalizedText("Facebook did not accept the new login. Please try again later.")));
+}
+
 void SHKFacebook::fbDidLogin()
 {
     auto protect = protectedThis();
     auto session = facebook();
+    if (!session->isSessionValid()) {
+        // A token that has expired already would be asked for again at once, and again after that.
+        session->setAccessToken(std::nullopt);
+        session->setExpirationDate(nullptr);
+        setPendingAction(PendingActionNone);
+        ui::AlertView::create(SHKLocalizedText("Authorize Error"), SHKLocalizedText("The login Facebook returned has already expired."), nullptr,
+            SHKLocalizedText("Close"))
+            ->show();
+        authDidFinish(false);
+        return;
+    }
     if (auto& token = session->accessToken())
         defaults().setObjectForKey(fnd::String::create(*token), accessTokenKey);
     if (auto& expiry = session->expirationDate())
@@ -286,6 +313,10 @@ bool SHKFacebook::send()
 
 void SHKFacebook::shareAgainAfterLogin(const fnd::Ref<fnd::Error>&)
 {
+    if (!mayLogInAgain()) {
+        failRejectedNewLogin();
+        return;
+    }
     flushAccessToken();
     shouldReloginWithPendingAction(PendingActionShare);
 }
@@ -347,6 +378,12 @@ void SHKFacebook::requestLoading(FBRequest&)
 void SHKFacebook::requestDidLoad(FBRequest& request, const fnd::Id& result)
 {
     auto protect = protectedThis();
+    // The graph answers in JSON; anything else (an HTML page, nothing, undecodable bytes) comes from
+    // something between us and the service and says nothing of the share.
+    if (!fnd::is<fnd::Dictionary>(result) && !fnd::is<fnd::Array>(result)) {
+        sendDidFailWithError(SHK::error("%@", SHKLocalizedText("Facebook sent an answer that could not be understood, so the share was not confirmed.")));
+        return;
+    }
     auto profile = fnd::as<fnd::Dictionary>(result);
     if (request.url().ends_with("/me") && profile && profile->objectForKey("id")) {
         auto stored = fnd::as<fnd::MutableDictionary>(fnd::mutableCopyOf(profile));
@@ -363,6 +400,10 @@ void SHKFacebook::requestDidFailWithError(FBRequest&, const fnd::Ref<fnd::Error>
     auto code = serviceError ? serviceError->objectForKey("code") : nullptr;
     bool invalidToken = (fnd::is<fnd::Number>(code) && fnd::as<fnd::Number>(code)->longLongValue() == invalidTokenCode)
         || (fnd::is<fnd::String>(code) && fnd::as<fnd::String>(code)->longLongValue() == invalidTokenCode);
+    if (invalidToken && !mayLogInAgain()) {
+        failRejectedNewLogin();
+        return;
+    }
     if (invalidToken) {
         shouldReloginWithPendingAction(PendingActionSend);
         return;

@@ -91,7 +91,11 @@ private:
     void parkItem();
     void restoreParkedItem();
     void shareAgainAfterLogin(const fnd::Ref<fnd::Error>&);
+    // A share logs in again by itself at most once; answers whether it may, and counts it.
+    bool mayLogInAgain();
+    void failRejectedNewLogin();
 
     // Set when the feed dialog's redirect already settled the share's outcome.
     bool m_dialogOutcomeReported = false;
+    int m_automaticLogins = 0;
 };

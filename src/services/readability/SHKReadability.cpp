@@ -107,9 +107,15 @@ void SHKReadability::tokenAccessTicketDidFinishWithData(OAServiceTicket& ticket,
 {
     auto protect = protectedThis();
     if (m_xAuth) {
+        // A refusal or a reply without a token leaves the login form on screen, so that the user
+        // can try again at once.
         if (!ticket.didSucceed()) {
             // The service explains the refusal in its reply: shown as it stands, never as a format.
             tokenAccessTicketDidFailWithError(ticket, SHK::error("%@", ticket.body().value_or("")));
+            return;
+        }
+        if (!accessTokenFromReply(ticket)) {
+            tokenAccessTicketDidFailWithError(ticket, accessRefusedError());
             return;
         }
         if (auto form = pendingForm())

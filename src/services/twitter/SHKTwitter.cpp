@@ -303,9 +303,14 @@ void SHKTwitter::tokenAccessTicketDidFinishWithData(OAServiceTicket& ticket, con
         return;
     }
     auto protect = protectedTwitter();
+    // A refusal or a reply without a token leaves the login form on screen for another try.
     if (!ticket.didSucceed()) {
         // The service says why in plain text; it is shown as it is, never read as a format.
         tokenAccessTicketDidFailWithError(ticket, SHK::error("%@", ticket.body().value_or("")));
+        return;
+    }
+    if (!accessTokenFromReply(ticket)) {
+        tokenAccessTicketDidFailWithError(ticket, accessRefusedError());
         return;
     }
     if (auto form = pendingForm()) {

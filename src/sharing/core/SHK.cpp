@@ -420,9 +420,9 @@ std::optional<std::string> SHK::getAuthValueForKeyForSharer(std::string_view key
     return KeychainStore::passwordForServiceAccount(authService(sharerId), key);
 }
 
-void SHK::setAuthValueForKeyForSharer(std::optional<std::string_view> value, std::string_view key, std::string_view sharerId)
+bool SHK::setAuthValueForKeyForSharer(std::optional<std::string_view> value, std::string_view key, std::string_view sharerId)
 {
-    KeychainStore::setPasswordForServiceAccount(value, authService(sharerId), key);
+    return KeychainStore::setPasswordForServiceAccount(value, authService(sharerId), key);
 }
 
 void SHK::removeAuthValueForKeyForSharer(std::string_view key, std::string_view sharerId)

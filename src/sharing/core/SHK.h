@@ -98,9 +98,10 @@ public:
     // The sharer ids under the key of the offered services, in order; empty when there are none.
     static std::vector<std::string> offeredSharerIds(std::string_view key);
 
-    // Credentials. Keychain failures are not reported: reads answer nothing, writes pass silently.
+    // Credentials. A read that fails answers nothing; a write answers whether the value was stored,
+    // so that the sharer can tell the user when it was not.
     static std::optional<std::string> getAuthValueForKeyForSharer(std::string_view key, std::string_view sharerId);
-    static void setAuthValueForKeyForSharer(std::optional<std::string_view> value, std::string_view key, std::string_view sharerId);
+    static bool setAuthValueForKeyForSharer(std::optional<std::string_view> value, std::string_view key, std::string_view sharerId);
     static void removeAuthValueForKeyForSharer(std::string_view key, std::string_view sharerId);
     // Logs out of every offered service (the "services", in order; not the "actions").
     static void logoutOfAll();

@@ -28,6 +28,20 @@ std::shared_ptr<OAToken> tokenFromReply(const OAServiceTicket& ticket)
 
 }
 
+std::shared_ptr<OAToken> SHKOAuthSharer::accessTokenFromReply(const OAServiceTicket& ticket)
+{
+    auto token = ticket.didSucceed() ? tokenFromReply(ticket) : nullptr;
+    // A reply without both parts is no login: nothing could be stored or signed with it.
+    if (!token || token->isEmpty() || !hasText(token->secret()))
+        return nullptr;
+    return token;
+}
+
+fnd::Ref<fnd::Error> SHKOAuthSharer::accessRefusedError() const
+{
+    return SHK::error("%@", SHKLocalizedText("There was a problem requesting access from %@", sharerClass().sharerTitle()));
+}
+
 SHKOAuthSharer::SHKOAuthSharer() = default;
 
 SHKOAuthSharer::~SHKOAuthSharer() = default;
@@ -164,18 +178,22 @@ void SHKOAuthSharer::tokenAccessTicketDidFinishWithData(OAServiceTicket& ticket,
 {
     auto protect = protectedOAuthSharer();
     SHKActivityIndicator::currentIndicator().hide();
-    auto token = ticket.didSucceed() ? tokenFromReply(ticket) : nullptr;
-    // A reply without both parts is no login: nothing could be stored or signed with it.
-    bool gotToken = token && !token->isEmpty() && hasText(token->secret());
-    if (gotToken) {
-        m_accessToken = std::move(token);
-        storeAccessToken();
-        tryPendingAction();
-    } else {
-        tokenAccessTicketDidFailWithError(ticket,
-            SHK::error("%@", SHKLocalizedText("There was a problem requesting access from %@", sharerClass().sharerTitle())));
+    auto token = accessTokenFromReply(ticket);
+    if (!token) {
+        tokenAccessTicketDidFailWithError(ticket, accessRefusedError());
+        authDidFinish(false);
+        return;
     }
-    authDidFinish(gotToken);
+    m_accessToken = std::move(token);
+    if (!storeAccessToken()) {
+        // A login that cannot be kept would be asked for again at the next share, unexplained.
+        m_accessToken = nullptr;
+        tokenAccessTicketDidFailWithError(ticket, credentialStorageError());
+        authDidFinish(false);
+        return;
+    }
+    tryPendingAction();
+    authDidFinish(true);
 }
 
 void SHKOAuthSharer::tokenAccessTicketDidFailWithError(OAServiceTicket&, const fnd::Ref<fnd::Error>& error)
@@ -184,18 +202,19 @@ void SHKOAuthSharer::tokenAccessTicketDidFailWithError(OAServiceTicket&, const f
     showFailureAlert("Access Error", error, "There was an error while sharing");
 }
 
-void SHKOAuthSharer::storeAccessToken()
+bool SHKOAuthSharer::storeAccessToken()
 {
     if (!m_accessToken)
-        return;
+        return false;
     auto sharerId = sharerClass().sharerId();
-    SHK::setAuthValueForKeyForSharer(m_accessToken->key(), accessKeyAccount, sharerId);
-    SHK::setAuthValueForKeyForSharer(m_accessToken->secret(), accessSecretAccount, sharerId);
+    bool stored = SHK::setAuthValueForKeyForSharer(m_accessToken->key(), accessKeyAccount, sharerId);
+    stored = SHK::setAuthValueForKeyForSharer(m_accessToken->secret(), accessSecretAccount, sharerId) && stored;
     // Without a handle of its own, the token must not inherit the previous login's.
     if (hasText(m_accessToken->sessionHandle()))
-        SHK::setAuthValueForKeyForSharer(m_accessToken->sessionHandle(), sessionHandleAccount, sharerId);
+        stored = SHK::setAuthValueForKeyForSharer(m_accessToken->sessionHandle(), sessionHandleAccount, sharerId) && stored;
     else
         SHK::removeAuthValueForKeyForSharer(sessionHandleAccount, sharerId);
+    return stored;
 }
 
 bool SHKOAuthSharer::restoreAccessToken()

@@ -181,6 +181,7 @@ void SHKSharer::authorizationFormSave(SHKFormController& form)
     auto protect = protectedThis();
     auto values = form.formValues();
     auto sharerId = sharerClass().sharerId();
+    bool stored = true;
     if (!form.sections().empty()) {
         for (auto& row : form.sections().front().rows) {
             if (!row)
@@ -189,11 +190,22 @@ void SHKSharer::authorizationFormSave(SHKFormController& form)
             // Saving an emptied field forgets the old value rather than silently keeping it.
             if (value == values.end() || value->second.empty())
                 SHK::removeAuthValueForKeyForSharer(row->key(), sharerId);
-            else
-                SHK::setAuthValueForKeyForSharer(value->second, row->key(), sharerId);
+            else if (!SHK::setAuthValueForKeyForSharer(value->second, row->key(), sharerId))
+                stored = false;
         }
     }
+    if (!stored) {
+        // Going on would find no login and show the form again, as if nothing had been entered.
+        setPendingAction(PendingActionNone);
+        sendDidFailWithError(credentialStorageError());
+        return;
+    }
     tryPendingAction();
+}
+
+fnd::Ref<fnd::Error> SHKSharer::credentialStorageError() const
+{
+    return SHK::error("%@", SHKLocalizedText("The login for %@ could not be stored on this device.", sharerClass().sharerTitle()));
 }
 
 void SHKSharer::authorizationFormCancel(SHKFormController&)

@@ -114,7 +114,8 @@ public:
     void authorizationFormShow();
     // Checks the entered values; when they are good, tells the form to save. The base does nothing.
     virtual void authorizationFormValidate(SHKFormController&);
-    // Stores the values (an empty one removes the stored value), then resumes the pending action.
+    // Stores the values (an empty one removes the stored value), then resumes the pending action;
+    // a value that cannot be stored ends the share with a failure instead.
     void authorizationFormSave(SHKFormController&);
     void authorizationFormCancel(SHKFormController&);
 
@@ -184,6 +185,8 @@ protected:
     std::shared_ptr<SHKSharer> protectedThis();
     void presentForm(const std::shared_ptr<SHKFormController>&);
     void showAlert(const std::string& title, const std::string& message);
+    // The failure to report when a login the service accepted cannot be kept in the keychain.
+    fnd::Ref<fnd::Error> credentialStorageError() const;
 
     // An option picker pushed over the share form, popped when a new login is needed.
     std::shared_ptr<SHKFormOptionController> m_curOptionController;
