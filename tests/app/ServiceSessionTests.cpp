@@ -138,4 +138,123 @@ TEST_F(ServiceSession, ALoginTheKeychainCannotKeepIsSaidAndTheLoginFormDoesNotCo
     EXPECT_FALSE(session.containsLine("Send to Pinboard")) << output(session);
 }
 
+// Loses memory on purpose; run only by the test below, to see that LeakSanitizer reports it here.
+TEST(LeakCanary, DISABLED_LosesMemoryOnPurpose)
+{
+    for (int index = 0; index < 64; ++index) {
+        auto* lost = new std::vector<int>(32, index);
+        EXPECT_EQ(lost->size(), 32u);
+    }
+}
+
+// Sharers that hold themselves while a login, a request or a screen is pending, whose flow ends
+// another way than the one they wait for: at exit LeakSanitizer finds none of them.
+class LeakSession : public ServiceSession {
+protected:
+    LeakSession()
+    {
+        // Leak checking on, whatever else the caller's options say.
+        m_shellPrefix = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1\" ";
+    }
+
+    void expectNoLeak(const Session& session)
+    {
+        EXPECT_EQ(session.status, 0) << output(session);
+        EXPECT_EQ(log().find("LeakSanitizer"), std::string::npos) << log();
+    }
+};
+
+TEST_F(LeakSession, LeakSanitizerReportsHere)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    auto canary = runShellCommand(m_shellPrefix + "'" + std::filesystem::read_symlink("/proc/self/exe").string()
+        + "' --gtest_also_run_disabled_tests --gtest_filter=LeakCanary.DISABLED_LosesMemoryOnPurpose 2>&1");
+    EXPECT_NE(canary.status, 0);
+    EXPECT_TRUE(canary.containsLine("ERROR: LeakSanitizer: detected memory leaks"));
+#else
+    GTEST_SKIP() << "a build without AddressSanitizer";
+#endif
+}
+
+TEST_F(LeakSession, AWebLoginThatNeverAnswersLeavesNoSharerBehind)
+{
+    auto nowhere = "http://127.0.0.1:" + std::to_string(LoopbackServer::closedPort());
+    auto session = run("press \"action\"\n"
+                       "press \"Facebook\"\n"
+                       "wait 1\n"
+                       "press \"action\"\n"
+                       "press \"Facebook\"\n"
+                       "wait 1\n"
+                       "quit\n",
+        servicesOption({ { "fb.graph", nowhere }, { "fb.rest", nowhere }, { "fb.m", nowhere }, { "fb.login", nowhere } }));
+    EXPECT_EQ(occurrences(output(session), "opened URL " + nowhere + "/dialog/oauth"), 2u) << output(session);
+    expectNoLeak(session);
+}
+
+TEST_F(LeakSession, AMicroBlogRequestUnderWayWhenTheSessionEndsLeavesNoSharerBehind)
+{
+    // The service answers the login and then holds every request it is sent next.
+    LoopbackServer twitter;
+    std::atomic<bool> holdsTheLogin = true;
+    auto hold = [&](httplib::Response& response) {
+        twitter.waitUntilReleased(std::chrono::seconds(60));
+        response.status = 503;
+    };
+    twitter.http().Post("/oauth/request_token", [&](const httplib::Request&, httplib::Response& response) {
+        if (holdsTheLogin)
+            return hold(response);
+        response.set_content("oauth_token=RT&oauth_token_secret=RTS&oauth_callback_confirmed=true", "text/plain");
+    });
+    twitter.http().Get("/oauth/authorize", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<html><head><title>Authorize Brenzo</title></head><body><a href='/oauth/allow'>Allow</a></body></html>", "text/html");
+    });
+    twitter.http().Get("/oauth/allow", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("http://brenzo.example.com/twitter-callback?oauth_token=RT&oauth_verifier=V");
+    });
+    twitter.http().Post("/oauth/access_token", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("oauth_token=AT&oauth_token_secret=ATS", "text/plain");
+    });
+    twitter.http().Post("/1/statuses/update.json", [&](const httplib::Request&, httplib::Response& response) { hold(response); });
+    twitter.start();
+    auto services = servicesOption({ { "tw.api", twitter.url("") } });
+
+    // The login's first request under way.
+    auto loggingIn = run("press \"action\"\npress \"Twitter\"\ntree\nquit\n", services);
+    EXPECT_TRUE(loggingIn.containsLine("text=\"Connecting...\"")) << output(loggingIn);
+    expectNoLeak(loggingIn);
+
+    // The status under way, sent by the sharer that holds itself until it is answered.
+    holdsTheLogin = false;
+    auto posting = run("press \"action\"\n"
+                       "press \"Twitter\"\n"
+                       "wait 2\n"
+                       "press \"Allow\"\n"
+                       "wait 2\n"
+                       "wait 1\n"
+                       "press \"Send to Twitter\"\n"
+                       "tree\n"
+                       "quit\n",
+        services);
+    EXPECT_TRUE(posting.containsLine("text=\"Saving to Twitter\"")) << output(posting);
+    expectNoLeak(posting);
+    twitter.releaseWaiters();
+}
+
+TEST_F(LeakSession, AShareStartedBeforeTheMailScreenOpensLeavesNoSharerBehind)
+{
+    auto session = run("press \"action\"\n"
+                       "press \"More...\"\n"
+                       "press \"Email\"\n"
+                       "press \"action\"\n"
+                       "press \"SMS\"\n"
+                       "wait 2\n"
+                       "tree\n"
+                       "press \"Cancel\"\n"
+                       "wait 1\n"
+                       "quit\n");
+    EXPECT_TRUE(session.containsLine("controller=SHKMessageComposeViewController")) << output(session);
+    EXPECT_FALSE(session.containsLine("controller=SHKMailComposeViewController")) << output(session);
+    expectNoLeak(session);
+}
+
 }

@@ -407,3 +407,20 @@ TEST_F(FacebookSharerTest, AnExpiryBeyondWhatTheDefaultsCanStoreCountsAsNoExpiry
     EXPECT_EQ(Facebook::expirationDateAfter(INT64_MAX)->timeIntervalSince1970(), Facebook::distantFuture()->timeIntervalSince1970());
 }
 
+TEST_F(FacebookSharerTest, AWebLoginThatNeverAnswersIsLetGoWhenTheNextLoginStarts)
+{
+    std::weak_ptr<SHKFacebook> first = share(link());
+    pump();
+    EXPECT_FALSE(first.expired());
+    std::weak_ptr<SHKFacebook> second = share(link());
+    pump();
+    EXPECT_TRUE(first.expired());
+    EXPECT_FALSE(second.expired());
+    EXPECT_EQ(notificationCount("SHKAuthDidFinish"), 1u);
+
+    EXPECT_TRUE(SHKFacebook::handleOpenURL(*fnd::URL::create(std::string(returnPrefix) + "#access_token=LATE&expires_in=3600")));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(m_feedDialogs.count(), 1u);
+    pump();
+    EXPECT_TRUE(second.expired());
+}

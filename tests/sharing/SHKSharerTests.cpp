@@ -105,6 +105,7 @@ public:
     static bool canGetUserInfo() { return true; }
 };
 
+
 class SHKSharerTest : public SharingScreenTest {
 protected:
     explicit SHKSharerTest(std::shared_ptr<const DefaultSHKConfigurator> configurator = nullptr)
@@ -664,6 +665,64 @@ TEST_F(SHKSharerTest, ALoginThatCannotBeStoredEndsTheShareWithAFailureTheUserSee
     settle();
     EXPECT_TRUE(sharer.expired());
     sec::Keychain::setShared(sec::Keychain::createInMemory());
+}
+
+TEST_F(SHKSharerTest, WhenTheSessionEndsASharerWaitingForItsRequestIsLetGo)
+{
+    brenzo::testing::LoopbackServer server;
+    std::atomic<bool> arrived = false;
+    server.http().Post("/add", [&](const httplib::Request&, httplib::Response&) {
+        arrived = true;
+        server.waitUntilReleased(std::chrono::seconds(20));
+    });
+    server.start();
+    PostingSharer::address = server.url("/add");
+    std::weak_ptr<SHKSharer> sharer;
+    {
+        auto posting = SHKSharer::create<PostingSharer>();
+        posting->setShareDelegate(m_delegate);
+        posting->setItem(SHKItem::createWithText(std::string("late")));
+        posting->share();
+        sharer = posting;
+    }
+    ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return arrived.load(); }, 10));
+    ASSERT_FALSE(sharer.expired());
+    EXPECT_TRUE(sharer.lock()->isKeptAlive());
+
+    ui::Application::shared().terminate();
+    settle();
+    EXPECT_TRUE(sharer.expired());
+    // Nobody is told: the application is going.
+    EXPECT_EQ(m_delegate->events, (std::vector<std::string> { "started" }));
+    server.releaseWaiters();
+}
+
+TEST_F(SHKSharerTest, AScreenReplacedBeforeItCameUpEndsItsShareCancelled)
+{
+    // A sharing screen is up; the next one waits for it to go.
+    auto covering = makeSharer();
+    covering->authorizationFormShow();
+    ASSERT_TRUE(shownForm());
+    std::weak_ptr<SHKSharer> replaced;
+    {
+        auto sharer = makeSharer();
+        sharer->authorizationFormShow();
+        replaced = sharer;
+    }
+    EXPECT_EQ(SHK::currentHelper().pendingView(), replaced.lock());
+    auto next = makeSharer();
+    next->authorizationFormShow();
+    settle();
+    EXPECT_TRUE(replaced.expired());
+    EXPECT_EQ(m_delegate->events, (std::vector<std::string> { "cancelled" }));
+    EXPECT_TRUE(covering->isKeptAlive());
+    // The screen that took its place comes up, and its share goes on.
+    ASSERT_TRUE(shownForm());
+    EXPECT_EQ(SHK::currentHelper().currentView(), next);
+    EXPECT_TRUE(next->isKeptAlive());
+    press("Cancel");
+    covering->sendDidCancel();
+    settle();
 }
 
 TEST_F(SHKSharerTest, AReloginOverAnOptionScreenTakesTheShareFormsValues)

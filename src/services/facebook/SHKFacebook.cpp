@@ -5,10 +5,12 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/URLError.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/NavigationBar.h"
 #include "sharing/core/SHK.h"
 #include "sharing/core/SHKConfiguration.h"
@@ -63,6 +65,27 @@ uint32_t random32()
 {
     static std::mt19937 generator { std::random_device {}() };
     return generator();
+}
+
+std::shared_ptr<SHKFacebook> sharerAwaitingLogin()
+{
+    std::shared_ptr<Facebook> session;
+    {
+        std::lock_guard guard(sessionLock());
+        session = sharedSession();
+    }
+    return session ? std::dynamic_pointer_cast<SHKFacebook>(session->sessionDelegate()) : nullptr;
+}
+
+// A login that has not come back when the application ends never will: its sharer lets go then.
+void endAwaitedLoginWithTheSession()
+{
+    static auto* observer = new fnd::ObserverToken(fnd::NotificationCenter::defaultCenter().addObserver(std::string(ui::Application::willTerminateNotification),
+        nullptr, [](const fnd::Notification&) {
+            if (auto waiting = sharerAwaitingLogin())
+                waiting->sessionDidEnd();
+        }));
+    (void)observer;
 }
 
 }
@@ -165,11 +188,34 @@ void SHKFacebook::restoreParkedItem()
 void SHKFacebook::promptAuthorization()
 {
     auto protect = protectedThis();
+    // The session answers one login at a time: a sharer still waiting for an earlier one would
+    // never hear back, and would wait for ever.
+    auto session = facebook();
+    if (auto waiting = sharerAwaitingLogin(); waiting && waiting.get() != this)
+        waiting->abandonLogin();
+    endAwaitedLoginWithTheSession();
     parkItem();
-    facebook()->setSessionDelegate(weakAs<FBSessionDelegate>());
+    session->setSessionDelegate(weakAs<FBSessionDelegate>());
     // Held across the switch to the Facebook application or the browser.
+    m_awaitingLogin = true;
     keepAlive();
-    facebook()->authorize(configuration().facebookListOfPermissions());
+    session->authorize(configuration().facebookListOfPermissions());
+}
+
+void SHKFacebook::abandonLogin()
+{
+    if (!m_awaitingLogin)
+        return;
+    auto protect = protectedThis();
+    m_awaitingLogin = false;
+    setPendingAction(PendingActionNone);
+    authDidFinish(false);
+}
+
+void SHKFacebook::sessionDidEnd()
+{
+    m_awaitingLogin = false;
+    SHKSharer::sessionDidEnd();
 }
 
 bool SHKFacebook::mayLogInAgain()
@@ -190,6 +236,7 @@ void SHKFacebook::failRejectedNewLogin()
 void SHKFacebook::fbDidLogin()
 {
     auto protect = protectedThis();
+    m_awaitingLogin = false;
     auto session = facebook();
     if (!session->isSessionValid()) {
         // A token that has expired already would be asked for again at once, and again after that.
@@ -218,6 +265,7 @@ void SHKFacebook::fbDidLogin()
 void SHKFacebook::fbDidNotLogin(bool cancelled)
 {
     auto protect = protectedThis();
+    m_awaitingLogin = false;
     if (!cancelled) {
         ui::AlertView::create(SHKLocalizedText("Authorize Error"), SHKLocalizedText("There was an error while authorizing"), nullptr,
             SHKLocalizedText("Close"))

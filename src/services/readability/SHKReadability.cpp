@@ -174,9 +174,8 @@ void SHKReadability::sendBookmark()
         OARequestParameter::requestParameterWithNameValue("favorite", defaults->boolForKey(favoriteKey()) ? "1" : "0"),
         OARequestParameter::requestParameterWithNameValue("archive", defaults->boolForKey(archiveKey()) ? "1" : "0"),
     });
-    OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(request, sharedAs<SHKReadability>(), &SHKReadability::sendBookmarkTicketDidFinishWithData,
-        &SHKReadability::sendBookmarkTicketDidFailWithError)
-        ->start();
+    startFetch(OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(request, sharedAs<SHKReadability>(), &SHKReadability::sendBookmarkTicketDidFinishWithData,
+        &SHKReadability::sendBookmarkTicketDidFailWithError));
 }
 
 void SHKReadability::sendBookmarkTicketDidFinishWithData(OAServiceTicket& ticket, const fnd::Ref<fnd::Data>& data)

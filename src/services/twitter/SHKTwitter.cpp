@@ -403,9 +403,8 @@ std::shared_ptr<OAMutableURLRequest> SHKTwitter::apiRequest(std::string_view pat
 void SHKTwitter::sendUserInfo()
 {
     auto request = apiRequest(verifyCredentialsPath, "GET", std::nullopt);
-    OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(request, protectedTwitter(), &SHKTwitter::sendUserInfoTicketDidFinishWithData,
-        &SHKTwitter::sendUserInfoTicketDidFailWithError)
-        ->start();
+    startFetch(OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(request, protectedTwitter(), &SHKTwitter::sendUserInfoTicketDidFinishWithData,
+        &SHKTwitter::sendUserInfoTicketDidFailWithError));
 }
 
 void SHKTwitter::sendUserInfoTicketDidFinishWithData(OAServiceTicket& ticket, const fnd::Ref<fnd::Data>& data)
@@ -435,9 +434,8 @@ void SHKTwitter::sendStatus()
 {
     auto request = apiRequest(statusUpdatePath, "POST", std::nullopt);
     request->setParameters({ OARequestParameter::requestParameterWithNameValue("status", item()->customValueForKey(statusKey).value_or("")) });
-    OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(request, protectedTwitter(), &SHKTwitter::sendStatusTicketDidFinishWithData,
-        &SHKTwitter::sendStatusTicketDidFailWithError)
-        ->start();
+    startFetch(OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(request, protectedTwitter(), &SHKTwitter::sendStatusTicketDidFinishWithData,
+        &SHKTwitter::sendStatusTicketDidFailWithError));
 }
 
 void SHKTwitter::sendStatusTicketDidFinishWithData(OAServiceTicket& ticket, const fnd::Ref<fnd::Data>& data)
@@ -478,9 +476,8 @@ void SHKTwitter::sendImage()
     upload->setHTTPBody(SHKTwitterImageUpload::body(*jpeg, item()->customValueForKey(statusKey).value_or(""), profileUpdate));
 
     sendDidStart();
-    OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(upload, protectedTwitter(), &SHKTwitter::sendImageTicketDidFinishWithData,
-        &SHKTwitter::sendImageTicketDidFailWithError)
-        ->start();
+    startFetch(OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(upload, protectedTwitter(), &SHKTwitter::sendImageTicketDidFinishWithData,
+        &SHKTwitter::sendImageTicketDidFailWithError));
 }
 
 void SHKTwitter::sendImageTicketDidFinishWithData(OAServiceTicket& ticket, const fnd::Ref<fnd::Data>& data)
@@ -507,9 +504,8 @@ void SHKTwitter::followMe()
 {
     item()->setCustomValueForKey(std::nullopt, followMeKey);
     auto request = apiRequest(fnd::format("/1/friendships/create/%@.json", configuration().twitterUsername()), "POST", std::nullopt);
-    OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(
-        request, [](OAServiceTicket&, const fnd::Ref<fnd::Data>&) { }, [](OAServiceTicket&, const fnd::Ref<fnd::Error>&) { })
-        ->start();
+    startFetch(OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(
+        request, [](OAServiceTicket&, const fnd::Ref<fnd::Data>&) { }, [](OAServiceTicket&, const fnd::Ref<fnd::Error>&) { }));
 }
 
 void SHKTwitter::handleUnsuccessfulTicket(const fnd::Ref<fnd::Data>& data)

@@ -18,6 +18,8 @@ namespace fnd {
 class OperationQueue;
 }
 
+class SHKSharer;
+
 // The sharing helper. Its one instance presents the sharing screens (sharers with their forms, the
 // share menu, composers, web logins) modally over the application, one at a time. Its class-level
 // services keep the favourite sharers per share type and the user's exclusions, credentials per
@@ -46,7 +48,8 @@ public:
 
     static SHK& currentHelper();
 
-    // Presentation.
+    // Presentation. A screen still waiting when another takes its place is never shown: the share
+    // it belongs to ends, cancelled.
     // The application's root of every sharing screen; kept without being owned.
     static void setRootViewController(const std::shared_ptr<ui::ViewController>&);
     void showViewController(std::shared_ptr<ui::ViewController>);
@@ -149,6 +152,10 @@ public:
 private:
     SHK() = default;
     void presentOver(ui::ViewController& top, std::shared_ptr<ui::ViewController>);
+    // The sharer whose share waits on the screen: the screen itself, or its composer's or web
+    // login's delegate.
+    static std::shared_ptr<SHKSharer> sharerWaitingOn(std::shared_ptr<ui::ViewController>);
+    static void discardUnshownView(std::shared_ptr<ui::ViewController>, const std::shared_ptr<ui::ViewController>& replacement);
 
     std::shared_ptr<ui::ViewController> m_currentView;
     std::shared_ptr<ui::ViewController> m_pendingView;

@@ -97,9 +97,8 @@ void SHKOAuthSharer::tokenRequest()
     SHKActivityIndicator::currentIndicator().displayActivity(SHKLocalizedText("Connecting..."));
     auto request = signedRequestTo(m_requestURL, nullptr);
     tokenRequestModifyRequest(*request);
-    OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(request, protectedOAuthSharer(), &SHKOAuthSharer::tokenRequestTicketDidFinishWithData,
-        &SHKOAuthSharer::tokenRequestTicketDidFailWithError)
-        ->start();
+    startFetch(OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(request, protectedOAuthSharer(),
+        &SHKOAuthSharer::tokenRequestTicketDidFinishWithData, &SHKOAuthSharer::tokenRequestTicketDidFailWithError));
 }
 
 void SHKOAuthSharer::tokenRequestModifyRequest(OAMutableURLRequest&)
@@ -165,9 +164,8 @@ void SHKOAuthSharer::tokenAccess(bool refresh)
         SHKActivityIndicator::currentIndicator().displayActivity(SHKLocalizedText("Authenticating..."));
     auto request = signedRequestTo(m_accessURL, refresh ? m_accessToken : m_requestToken);
     tokenAccessModifyRequest(*request);
-    OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(request, protectedOAuthSharer(), &SHKOAuthSharer::tokenAccessTicketDidFinishWithData,
-        &SHKOAuthSharer::tokenAccessTicketDidFailWithError)
-        ->start();
+    startFetch(OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(request, protectedOAuthSharer(),
+        &SHKOAuthSharer::tokenAccessTicketDidFinishWithData, &SHKOAuthSharer::tokenAccessTicketDidFailWithError));
 }
 
 void SHKOAuthSharer::tokenAccessModifyRequest(OAMutableURLRequest&)
@@ -231,6 +229,17 @@ bool SHKOAuthSharer::restoreAccessToken()
     if (auto handle = getAuthValueForKey(sessionHandleAccount))
         m_accessToken->setSessionHandle(std::move(*handle));
     return true;
+}
+
+void SHKOAuthSharer::startFetch(const std::shared_ptr<OAAsynchronousDataFetcher>& fetcher)
+{
+    // A running fetch holds the sharer through its handlers, and its load holds the fetch.
+    std::weak_ptr<OAAsynchronousDataFetcher> weakFetcher = fetcher;
+    trackWorkUnderWay(fetcher, [weakFetcher] {
+        if (auto running = weakFetcher.lock())
+            running->cancel();
+    });
+    fetcher->start();
 }
 
 void SHKOAuthSharer::refreshToken()

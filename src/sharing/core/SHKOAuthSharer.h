@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+class OAAsynchronousDataFetcher;
 class OAConsumer;
 class OAMutableURLRequest;
 class OAServiceTicket;
@@ -99,6 +100,9 @@ public:
     void setAuthorizeResponseQueryVars(fnd::Ref<fnd::Dictionary> vars) { m_authorizeResponseQueryVars = std::move(vars); }
 
 protected:
+    // Starts the fetch, which is stopped if the session ends before it does.
+    void startFetch(const std::shared_ptr<OAAsynchronousDataFetcher>&);
+
     // The access token of a successful reply, or nil when the reply holds no usable one.
     static std::shared_ptr<OAToken> accessTokenFromReply(const OAServiceTicket&);
     // "There was a problem requesting access from <title>".
