@@ -129,8 +129,13 @@ std::optional<std::string> multitasking(const Arguments& arguments, const Termin
 
 std::optional<std::string> endpoint(const Arguments& arguments, const TerminalDriver::Print& print)
 {
+    if (arguments.empty()) {
+        for (auto& entry : ServiceEndpoints::entries())
+            print("endpoint " + entry.key + " " + ServiceEndpoints::shared().url(entry.key));
+        return std::nullopt;
+    }
     if (arguments.size() != 1)
-        return "usage: endpoint KEY";
+        return "usage: endpoint [KEY]";
     auto& entries = ServiceEndpoints::entries();
     bool known = std::any_of(entries.begin(), entries.end(), [&](auto& entry) { return entry.key == arguments[0]; });
     if (!known)
@@ -145,7 +150,7 @@ void addTerminalCommands()
 {
     TerminalDriver::addCommand("location", "location [LAT LON [ACCURACY]|on|off|denied|...]", "sets the device's position and location services", location);
     TerminalDriver::addCommand("tweet-sheet", "tweet-sheet [on|off]", "offers the system's tweet sheet or not", tweetSheet);
-    TerminalDriver::addCommand("endpoint", "endpoint KEY", "prints the address a web service is reached at", endpoint);
+    TerminalDriver::addCommand("endpoint", "endpoint [KEY]", "prints the address a web service is reached at (every one without a key)", endpoint);
     TerminalDriver::addCommand("can-open", "can-open SCHEME on|off", "whether the system opens addresses of that scheme", canOpen);
     TerminalDriver::addCommand("multitasking", "multitasking on|off", "whether applications keep running in the background", multitasking);
 }

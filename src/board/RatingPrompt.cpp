@@ -14,8 +14,8 @@
 #include "platform/network/Reachability.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "services/ServiceEndpoints.h"
 
-#include <mutex>
 #include <netinet/in.h>
 
 namespace {
@@ -29,17 +29,6 @@ std::string infoText(std::string_view key)
 std::string bundleVersion()
 {
     return infoText("CFBundleVersion");
-}
-
-struct ConnectionTestAddress {
-    std::mutex lock;
-    std::string address;
-};
-
-ConnectionTestAddress& connectionTestAddressHolder()
-{
-    static auto* holder = new ConnectionTestAddress; // never destroyed: counting threads may read it during exit
-    return *holder;
 }
 
 }
@@ -116,18 +105,9 @@ void RatingPrompt::observeResignActive()
         });
 }
 
-void RatingPrompt::setConnectionTestAddress(std::string address)
-{
-    auto& holder = connectionTestAddressHolder();
-    std::lock_guard guard(holder.lock);
-    holder.address = std::move(address);
-}
-
 std::string RatingPrompt::connectionTestAddress()
 {
-    auto& holder = connectionTestAddressHolder();
-    std::lock_guard guard(holder.lock);
-    return holder.address.empty() ? std::string(defaultConnectionTestAddress) : holder.address;
+    return ServiceEndpoints::shared().url(connectionTestEndpointKey);
 }
 
 // Counting, on the counting threads.

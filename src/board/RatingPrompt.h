@@ -38,8 +38,8 @@ public:
     static constexpr int minimumSignificantEventCount = 0;
     static constexpr double secondsBeforeReminding = 86400;
     static constexpr double connectionTestTimeout = 20;
-    // A page the connection test loads; only whether the load could be started counts.
-    static constexpr std::string_view defaultConnectionTestAddress = "https://www.example.com/";
+    // The endpoint of the page the connection test loads; only whether the load could be started counts.
+    static constexpr std::string_view connectionTestEndpointKey = "rating.connectionTest";
 
     static constexpr std::string_view declineButtonTitle = "No, Thanks";
     static constexpr std::string_view remindButtonTitle = "Remind me later";
@@ -64,8 +64,7 @@ public:
 
     static std::shared_ptr<RatingPrompt> sharedInstance();
 
-    // Where the connection test loads from (tests point it at this machine); empty for the default.
-    static void setConnectionTestAddress(std::string);
+    // Where the connection test loads from: its endpoint's address (tests point it at this machine).
     static std::string connectionTestAddress();
 
     // The counting threads' work.

@@ -94,14 +94,15 @@ const std::vector<ServiceEndpoints::Entry>& ServiceEndpoints::entries()
         { "evernote.userStore", Kind::Address, "https://www.evernote.com/edam/user" },
         { "evernote.noteStore", Kind::Address, "https://www.evernote.com/edam/note" },
         { "evernote.signup", Kind::Address, "https://www.evernote.com" },
+        { "rating.connectionTest", Kind::Address, "https://www.example.com" },
     };
     return entries;
 }
 
 ServiceEndpoints& ServiceEndpoints::shared()
 {
-    static ServiceEndpoints endpoints;
-    return endpoints;
+    static auto* endpoints = new ServiceEndpoints; // never destroyed: a launch-counting thread may read it during exit
+    return *endpoints;
 }
 
 ServiceEndpoints::ServiceEndpoints()

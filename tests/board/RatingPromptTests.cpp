@@ -9,6 +9,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ModalPanelRegistry.h"
+#include "services/ServiceEndpoints.h"
 #include "support/LoopbackServer.h"
 #include "support/TemporaryDirectory.h"
 
@@ -30,7 +31,7 @@ protected:
     {
         m_testPage.http().Get("/", [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
         m_testPage.start();
-        RatingPrompt::setConnectionTestAddress(m_testPage.url("/"));
+        EXPECT_FALSE(ServiceEndpoints::shared().apply({ { std::string(RatingPrompt::connectionTestEndpointKey), m_testPage.url("/") } }));
         RatingPrompt::sharedInstance()->setRatingAlert(nullptr);
         net::Reachability::setOverride(net::ReachabilityFlag::Reachable);
     }
@@ -41,7 +42,7 @@ protected:
         // A load cut off by the next test's fresh run loop would never let its connection go.
         EXPECT_TRUE(fnd::RunLoop::main().runUntil([] { return RatingPrompt::sharedInstance()->connectionTestsInProgress() == 0; }, 10));
         net::Reachability::clearOverride();
-        RatingPrompt::setConnectionTestAddress({});
+        ServiceEndpoints::shared().reset();
         RatingPrompt::sharedInstance()->setRatingAlert(nullptr);
         fnd::Bundle::setMain(nullptr);
     }

@@ -194,6 +194,35 @@ TEST_F(KeychainFile, RefusesAFileThatIsNoKeychain)
     EXPECT_EQ(status, KeychainStatus::NotAvailable);
 }
 
+TEST_F(KeychainFile, RefusesADatabaseWhoseTableHasAnotherLayout)
+{
+    std::filesystem::create_directories(keychainPath().parent_path());
+    // Same table name; other columns, another key, or no table at all.
+    for (auto foreignSchema : {
+             "CREATE TABLE generic_passwords (service TEXT, account TEXT, secret BLOB, PRIMARY KEY (service, account));",
+             "CREATE TABLE generic_passwords (service TEXT NOT NULL, account TEXT NOT NULL, data BLOB NOT NULL, created REAL NOT NULL, modified REAL NOT NULL);",
+             "CREATE TABLE generic_passwords (account TEXT, service TEXT, data BLOB, created REAL, modified REAL, PRIMARY KEY (service, account));",
+             "CREATE TABLE items (x); CREATE VIEW generic_passwords AS SELECT 1 AS service, 2 AS account, 3 AS data, 4 AS created, 5 AS modified;",
+         }) {
+        SCOPED_TRACE(foreignSchema);
+        std::filesystem::remove(keychainPath());
+        sqlite3* database = nullptr;
+        ASSERT_EQ(sqlite3_open(keychainPath().c_str(), &database), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(database, foreignSchema, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(database);
+
+        fnd::LogCapture log;
+        KeychainStatus status = KeychainStatus::Success;
+        EXPECT_FALSE(Keychain::openFile(keychainPath(), &status));
+        EXPECT_EQ(status, KeychainStatus::NotAvailable);
+        EXPECT_TRUE(log.contains("Keychain: not a keychain: its table generic_passwords has another layout"));
+    }
+    // Its own layout opens, again and again.
+    std::filesystem::remove(keychainPath());
+    ASSERT_TRUE(Keychain::openFile(keychainPath()));
+    EXPECT_TRUE(Keychain::openFile(keychainPath()));
+}
+
 TEST_F(KeychainFile, TwoThreadsWritingDifferentItemsLoseNothing)
 {
     auto keychain = Keychain::openFile(keychainPath());
@@ -277,6 +306,27 @@ TEST(SharedKeychain, KeepsEveryUnusableFileAsideUnderItsOwnName)
     EXPECT_TRUE(std::filesystem::is_regular_file(aside(".corrupt")));
     EXPECT_TRUE(std::filesystem::is_directory(aside(".corrupt-2") + "/inside"));
     EXPECT_EQ(read(*Keychain::openFile(path), "s", "a"), "two");
+
+    // A database of another layout is kept aside too, whole, and a fresh keychain takes its place.
+    for (auto suffix : { "", "-wal", "-shm" })
+        std::filesystem::remove(aside(suffix));
+    sqlite3* foreign = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &foreign), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(foreign, "CREATE TABLE generic_passwords (service TEXT, account TEXT, secret BLOB); INSERT INTO generic_passwords VALUES ('s', 'a', 'three');",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(foreign);
+    ASSERT_EQ(Keychain::shared()->set("s", "a", bytes("four")), KeychainStatus::Success);
+    EXPECT_EQ(read(*Keychain::shared(), "s", "a"), "four");
+    Keychain::setShared(nullptr);
+    sqlite3* kept = nullptr;
+    ASSERT_EQ(sqlite3_open(aside(".corrupt-3").c_str(), &kept), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(kept, "SELECT secret FROM generic_passwords", -1, &statement, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))), "three");
+    sqlite3_finalize(statement);
+    sqlite3_close(kept);
 }
 
 }

@@ -133,6 +133,7 @@ TEST_F(BookmarkSharersTest, InstapaperRejectionsAndFailuresAreMappedByStatus)
 
 TEST_F(BookmarkSharersTest, PinboardSendsTheLoginAsBasicAuthorisationThatDecodesExactly)
 {
+    reply("/v1/posts/add", { 200, "<result code=\"done\" />", std::nullopt });
     auto sharer = makeSharer<SHKPinboard>(linkItem());
     sharer->share();
     logIn("joe@example.com", trickyPassword);
@@ -191,6 +192,41 @@ TEST_F(BookmarkSharersTest, PinboardFailuresAskForANewLoginOrNameTheService)
     auto form = shownForm();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->title(), "Login");
+}
+
+TEST_F(BookmarkSharersTest, PinboardSavedOnlyWhatItAnswersDoneForWhateverTheStatus)
+{
+    storeLogin("SHKPinboard", "username", "joe", "secret");
+    std::vector<std::pair<PeerReply, std::string>> cases = {
+        { { 200, "<?xml version=\"1.0\"?>\n<result code=\"item already exists\" />", std::nullopt }, "failed: There was an error saving to Pinboard: item already exists" },
+        { { 200, "<html><body>Welcome to the hotel's network</body></html>", std::nullopt }, "failed: There was an error saving to Pinboard" },
+        { { 200, "", std::nullopt }, "failed: There was an error saving to Pinboard" },
+        { { 201, "<?xml version=\"1.0\"?>\n<result code=\"done\" />", std::nullopt }, "finished" },
+    };
+    for (auto& [peerReply, outcome] : cases) {
+        reply("/v1/posts/add", peerReply);
+        ASSERT_TRUE(waitForOneMoreRequest([&] {
+            makeSharer<SHKPinboard>(linkItem())->share();
+            press("Send to Pinboard");
+        }, 2)) << peerReply.body;
+        EXPECT_EQ(events().back(), outcome) << peerReply.body;
+        auto alerts = takeAlerts();
+        if (outcome == "finished")
+            EXPECT_TRUE(alerts.empty());
+        else
+            EXPECT_EQ(alerts, std::vector<std::string> { "Error: " + outcome.substr(8) + " [Close]" });
+    }
+
+    // A login check answered with a refusal stores nothing, whatever its status.
+    SHK::removeAuthValueForKeyForSharer("username", "SHKPinboard");
+    SHK::removeAuthValueForKeyForSharer("password", "SHKPinboard");
+    reply("/v1/posts/get", { 200, "<result code=\"something went wrong\" />", std::nullopt });
+    events().clear();
+    makeSharer<SHKPinboard>(linkItem())->share();
+    ASSERT_TRUE(waitForOneMoreRequest([&] { logIn("joe", "wrong"); }, 1));
+    EXPECT_EQ(takeAlerts(), std::vector<std::string> { "Login Error: Pinboard refused the login: something went wrong [Close]" });
+    EXPECT_EQ(events(), std::vector<std::string> { "auth no" });
+    EXPECT_FALSE(SHK::getAuthValueForKeyForSharer("password", "SHKPinboard"));
 }
 
 TEST_F(BookmarkSharersTest, DiigoSendsItsKeyAndTheLoginAndNeedsTheBookmarkNamedInTheReply)
@@ -301,6 +337,29 @@ TEST_F(BookmarkSharersTest, ReadItLaterLoginShowsTheServiceErrorAsItStands)
     EXPECT_EQ(sent[0].path, "/v2/auth");
     EXPECT_EQ(sent[0].body, "apikey=ril-key&username=joe&password=pa%26ss");
     EXPECT_EQ(alertTexts(), (std::vector<std::string> { "Login Error: 100% wrong: %@ %d [Close]" }));
+}
+
+TEST_F(BookmarkSharersTest, ReadItLaterLoginFailuresWithoutTheServicesTextStillSayWhy)
+{
+    makeSharer<SHKReadItLater>(linkItem())->share();
+    std::vector<std::string> shown;
+    for (int status : { 401, 403, 503 }) {
+        reply("/v2/auth", { status, "", std::nullopt });
+        ASSERT_TRUE(waitForOneMoreRequest([&] {
+            if (m_server.requestCount() == 0)
+                logIn("joe", "wrong");
+            else
+                press("Login");
+        }, 1)) << status;
+        auto alerts = takeAlerts();
+        shown.insert(shown.end(), alerts.begin(), alerts.end());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string> {
+                         "Login Error: Sorry, Read It Later did not accept your credentials. Please try again. [Close]",
+                         "Login Error: Sorry, Read It Later did not accept your credentials. Please try again. [Close]",
+                         "Login Error: Sorry, Read It Later encountered an error. Please try again. [Close]",
+                     }));
+    EXPECT_EQ(events(), (std::vector<std::string> { "auth no", "auth no", "auth no" }));
 }
 
 TEST_F(BookmarkSharersTest, GoogleReaderLogsInFetchesATokenAndPostsTheEscapedItem)

@@ -371,6 +371,14 @@ protected:
         return fnd::RunLoop::main().runUntil([&] { return m_effects.contains(fragment); }, patience);
     }
 
+    std::string effects() const
+    {
+        std::string text;
+        for (auto& line : m_effects.lines())
+            text += line + "\n";
+        return text;
+    }
+
     ui::EffectCapture m_effects;
     std::shared_ptr<SHKCustomFormController> m_form;
 };
@@ -383,13 +391,14 @@ TEST_F(EvernoteLoginTest, AGoodLoginIsStoredAndABadOneOrARefusedVersionIsNot)
     EXPECT_FALSE(SHK::getAuthValueForKeyForSharer("username", "SHKEvernote"));
     EXPECT_TRUE(m_delegate->events.empty());
 
+    // A refused version is said by its own alert, not as a wrong password.
     m_service.with([](auto& state) { state.versionAccepted = false; });
     m_effects.clear();
     logIn(sharer, "ada", "lovelace");
-    ASSERT_TRUE(waitForEffect("Your username and password did not match"));
-    auto lines = m_effects.lines();
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_NE(lines[lines.size() - 2].find("EDMA Version is too old."), std::string::npos) << lines[lines.size() - 2];
+    ASSERT_TRUE(waitForEffect("EDMA Version is too old."));
+    fnd::Thread::waitForDetachedThreads(patience);
+    fnd::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(m_effects.contains("did not match")) << effects();
 
     m_service.with([](auto& state) { state.versionAccepted = true; });
     logIn(sharer, "ada", "lovelace");
@@ -397,6 +406,35 @@ TEST_F(EvernoteLoginTest, AGoodLoginIsStoredAndABadOneOrARefusedVersionIsNot)
     EXPECT_EQ(m_delegate->events, std::vector<std::string> { "logged in" });
     EXPECT_EQ(SHK::getAuthValueForKeyForSharer("username", "SHKEvernote"), "ada");
     EXPECT_EQ(SHK::getAuthValueForKeyForSharer("password", "SHKEvernote"), "lovelace");
+}
+
+TEST_F(EvernoteLoginTest, OnlyARefusalFromTheUserStoreBlamesTheUserNameAndPassword)
+{
+    // A host nobody answers at, a peer whose reply is not the service's, and one that answers 500.
+    LoopbackServer wrongReplies;
+    wrongReplies.http().Post("/garbage", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string("\x80\x01\x00\x02\x00\x00\x00\x0c" "checkVer", 16), "application/x-thrift");
+    });
+    wrongReplies.http().Post("/failing", [](const httplib::Request&, httplib::Response& response) { response.status = 500; });
+    wrongReplies.start();
+    std::vector<std::pair<std::string, std::string>> cases = {
+        { "http://127.0.0.1:" + std::to_string(LoopbackServer::closedPort()) + "/edam/user", "Evernote could not be reached." },
+        { wrongReplies.url("/garbage"), "Evernote did not answer as expected." },
+        { wrongReplies.url("/failing"), "Evernote did not answer as expected." },
+    };
+    for (auto& [userStore, message] : cases) {
+        SCOPED_TRACE(userStore);
+        SHKConfiguration::resetForTesting();
+        SHKConfiguration::sharedInstanceWithConfigurator(
+            std::make_shared<TestConfigurator>(MySHKConfigurator::EvernoteStores { userStore, m_service.noteStoreURLBase() }));
+        m_effects.clear();
+        logIn(makeSharer(SHKItem::createWithText("hello")), "ada", "lovelace");
+        ASSERT_TRUE(waitForEffect(message)) << effects();
+        EXPECT_TRUE(m_effects.contains("Login Error"));
+        EXPECT_FALSE(m_effects.contains("did not match"));
+        EXPECT_FALSE(SHK::getAuthValueForKeyForSharer("username", "SHKEvernote"));
+    }
+    EXPECT_TRUE(m_delegate->events.empty());
 }
 
 }

@@ -7,7 +7,9 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/ModalPanelRegistry.h"
 #include "services/facebook/Facebook.h"
 #include "services/facebook/SHKFacebook.h"
 #include "sharing/ui/SHKFormControllerLargeTextField.h"
@@ -33,7 +35,7 @@ protected:
     {
         m_server.http().Get("/dialog/oauth", [this](const httplib::Request& request, httplib::Response& response) {
             m_logins.record(request);
-            response.set_redirect("fbconnect://success#access_token=DIALOGTOKEN&expires_in=3600");
+            response.set_redirect(nextReply(m_loginRedirects, "fbconnect://success#access_token=DIALOGTOKEN&expires_in=3600"));
         });
         m_server.http().Get("/dialog/feed", [this](const httplib::Request& request, httplib::Response& response) {
             m_feedDialogs.record(request);
@@ -118,6 +120,7 @@ protected:
     CallLog m_feedDialogs;
     CallLog m_posts;
     std::mutex m_repliesLock;
+    std::deque<std::string> m_loginRedirects;
     std::deque<std::string> m_feedRedirects;
     std::deque<std::string> m_feedReplies;
 };
@@ -310,4 +313,114 @@ TEST_F(FacebookSharerTest, UserInfoIsStoredAndLogoutForgetsEverything)
         EXPECT_FALSE(defaults().objectForKey(key)) << key;
     EXPECT_FALSE(SHKFacebook::facebook()->isSessionValid());
     EXPECT_FALSE(SHKSharerClass::of<SHKFacebook>().isServiceAuthorized());
+}
+
+TEST_F(FacebookSharerTest, AGraphReplyThatIsNotTheServicesJSONIsAFailureNotSaved)
+{
+    storeToken("STORED", 600);
+    std::vector<std::string> replies = { "<html><body>Welcome to the hotel's network</body></html>", "", "\xff\xfe{\"id\"" };
+    for (size_t index = 0; index < replies.size(); ++index) {
+        SCOPED_TRACE(index);
+        queue(m_feedReplies, replies[index]);
+        auto sharer = share(SHKItem::createWithText("Hello"));
+        auto form = composeScreen(*sharer);
+        ASSERT_TRUE(form);
+        form->save();
+        ASSERT_TRUE(settle([&] { return notificationCount("SHKSendDidFailWithError") == index + 1; }));
+        pump();
+        EXPECT_EQ(alertTexts(), std::vector<std::string> { "Error: Facebook sent an answer that could not be understood, so the share was not confirmed." });
+        for (auto& panel : ui::ModalPanelRegistry::shared().panels())
+            std::dynamic_pointer_cast<ui::AlertView>(panel)->dismissWithClickedButtonIndex(0, false);
+    }
+    EXPECT_EQ(m_posts.count(), replies.size());
+    EXPECT_EQ(notificationCount("SHKSendDidFinish"), 0u);
+    // Nothing said the token was refused: it is kept.
+    EXPECT_EQ(defaults().stringForKey(SHKFacebook::accessTokenKey), "STORED");
+}
+
+TEST_F(FacebookSharerTest, ALoginAnswerThatHasExpiredAlreadyFailsInsteadOfLoggingInAgainAndAgain)
+{
+    // The in-app login page answers at once, with a token past its expiry.
+    ui::Device::current().setMultitaskingSupported(false);
+    for (int answers = 0; answers < 5; ++answers)
+        queue(m_loginRedirects, "fbconnect://success#access_token=STALE&expires_in=-60");
+    std::weak_ptr<SHKFacebook> sharer = share(link());
+    ASSERT_TRUE(settle([&] { return notificationCount("SHKAuthDidFinish") == 1; }));
+    pump();
+    EXPECT_EQ(alertTexts(), std::vector<std::string> { "Authorize Error: The login Facebook returned has already expired." });
+    EXPECT_EQ(m_logins.count(), 1u);
+    EXPECT_EQ(m_feedDialogs.count(), 0u);
+    EXPECT_FALSE(defaults().stringForKey(SHKFacebook::accessTokenKey));
+    EXPECT_FALSE(SHKFacebook::facebook()->isSessionValid());
+    EXPECT_TRUE(sharer.expired());
+
+    // The same answer coming back from the browser fails the same way.
+    ui::Device::current().setMultitaskingSupported(true);
+    share(link());
+    ASSERT_EQ(openedURLs().size(), 1u);
+    EXPECT_TRUE(SHKFacebook::handleOpenURL(*fnd::URL::create(std::string(returnPrefix) + "#access_token=STALE&expires_in=-1")));
+    pump();
+    EXPECT_EQ(notificationCount("SHKAuthDidFinish"), 2u);
+    EXPECT_EQ(openedURLs().size(), 1u);
+    EXPECT_EQ(m_feedDialogs.count(), 0u);
+}
+
+TEST_F(FacebookSharerTest, ASecondError190AfterTheNewLoginFailsInsteadOfLoggingInAgain)
+{
+    storeToken("STORED", 600);
+    ui::Device::current().setMultitaskingSupported(false);
+    for (int refusals = 0; refusals < 5; ++refusals)
+        queue(m_feedReplies, "{\"error\":{\"type\":\"OAuthException\",\"code\":190,\"message\":\"Error validating access token\"}}");
+    auto sharer = share(SHKItem::createWithText("Hello"));
+    auto form = composeScreen(*sharer);
+    ASSERT_TRUE(form);
+    form->save();
+    ASSERT_TRUE(settle([&] { return notificationCount("SHKSendDidFailWithError") == 2; }));
+    pump();
+
+    // One new login, whose token is refused too: the share fails, and says so.
+    EXPECT_EQ(m_logins.count(), 1u);
+    auto posts = m_posts.calls();
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[0].param("access_token"), "STORED");
+    EXPECT_EQ(posts[1].param("access_token"), "DIALOGTOKEN");
+    EXPECT_EQ(alertTexts(), std::vector<std::string> { "Error: Facebook did not accept the new login. Please try again later." });
+    EXPECT_EQ(notificationCount("SHKSendDidFinish"), 0u);
+    EXPECT_FALSE(defaults().stringForKey(SHKFacebook::accessTokenKey));
+    EXPECT_FALSE(sharer->isKeptAlive());
+}
+
+TEST_F(FacebookSharerTest, AnExpiryBeyondWhatTheDefaultsCanStoreCountsAsNoExpiry)
+{
+    share(link());
+    // Some 127 years from now.
+    EXPECT_TRUE(SHKFacebook::handleOpenURL(*fnd::URL::create(std::string(returnPrefix) + "#access_token=LONG&expires_in=4000000000")));
+    ASSERT_TRUE(finished());
+    auto expiry = fnd::as<fnd::Date>(defaults().objectForKey(SHKFacebook::expiryDateKey));
+    ASSERT_TRUE(expiry);
+    EXPECT_EQ(expiry->timeIntervalSince1970(), Facebook::distantFuture()->timeIntervalSince1970());
+    // The session, and whatever is stored after it, still reach the file.
+    defaults().setObjectForKey(fnd::String::create("later"), "laterValue");
+    EXPECT_TRUE(defaults().synchronize());
+
+    EXPECT_DOUBLE_EQ(Facebook::expirationDateAfter(3600)->timeIntervalSinceNow(), 3600);
+    EXPECT_EQ(Facebook::expirationDateAfter(INT64_MAX)->timeIntervalSince1970(), Facebook::distantFuture()->timeIntervalSince1970());
+}
+
+TEST_F(FacebookSharerTest, AWebLoginThatNeverAnswersIsLetGoWhenTheNextLoginStarts)
+{
+    std::weak_ptr<SHKFacebook> first = share(link());
+    pump();
+    EXPECT_FALSE(first.expired());
+    std::weak_ptr<SHKFacebook> second = share(link());
+    pump();
+    EXPECT_TRUE(first.expired());
+    EXPECT_FALSE(second.expired());
+    EXPECT_EQ(notificationCount("SHKAuthDidFinish"), 1u);
+
+    EXPECT_TRUE(SHKFacebook::handleOpenURL(*fnd::URL::create(std::string(returnPrefix) + "#access_token=LATE&expires_in=3600")));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(m_feedDialogs.count(), 1u);
+    pump();
+    EXPECT_TRUE(second.expired());
 }

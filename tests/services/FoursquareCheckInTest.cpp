@@ -242,6 +242,43 @@ TEST_F(FoursquareCheckInTest, CheckInFailuresTakeTheirCodeFromTheMeta)
     EXPECT_TRUE(std::dynamic_pointer_cast<SHKFoursquareV2OAuthView>(shown->topViewController()));
 }
 
+TEST_F(FoursquareCheckInTest, ACheckInRefusedWith401LogsInAgainAndSendsTheSameCheckIn)
+{
+    storeToken();
+    // The new login waits on its page until the test answers it.
+    reply("/oauth2/authenticate", { 200, "<html><title>Log in</title></html>", std::nullopt });
+    reply("/checkins/add", { 401, R"({"meta":{"code":401,"errorType":"invalid_auth"}})", std::nullopt });
+    auto sharer = makeSharer<SHKFoursquareV2>(SHKItem::createWithText(std::string("Lunch & talk")));
+    ASSERT_TRUE(sharer->isAuthorized());
+    // A place id with characters that would end or split the query.
+    sharer->setVenue(SHKFoursquareV2Venue::venueFromDictionary(*fnd::Dictionary::create({ { fnd::String::create("id"), fnd::String::create("v 1/\xc3\xbc&x=y#z") } })));
+    sharer->setLocation(amsterdam());
+    sharer->startCheckInRequest();
+    ASSERT_TRUE(waitFor(2, 2));
+    EXPECT_EQ(events(), (std::vector<std::string> { "started", "failed: Could not authenticate you. Please relogin. relogin" }));
+    // The refused token is forgotten.
+    EXPECT_FALSE(SHK::getAuthValueForKeyForSharer("accessToken", "SHKFoursquareV2"));
+
+    auto shown = std::dynamic_pointer_cast<ui::NavigationController>(SHK::currentHelper().currentView());
+    ASSERT_TRUE(shown);
+    auto login = std::dynamic_pointer_cast<SHKFoursquareV2OAuthView>(shown->topViewController());
+    ASSERT_TRUE(login);
+    reply("/checkins/add", { 200, R"({"meta":{"code":200},"response":{}})", std::nullopt });
+    auto callbackRequest = fnd::URLRequest(fnd::URL::create("brenzo://foursquare/done#access_token=fresh"));
+    EXPECT_FALSE(login->shouldStartLoadWithRequest(*login->webView(), callbackRequest, ui::WebViewNavigationType::Other));
+    ASSERT_TRUE(waitFor(3, 5));
+
+    auto sent = requests();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[1].path, "/oauth2/authenticate");
+    EXPECT_EQ(sent[2].path, "/checkins/add");
+    // The same place, position and message, now with the new token; the place id encoded.
+    EXPECT_EQ(sent[0].query, "oauth_token=tok&v=20110927&venueId=v%201%2F%C3%BC%26x%3Dy%23z&ll=52.37403,4.88969&llAcc=65.00&alt=2.50&altAcc=10.00&shout=Lunch%20%26%20talk");
+    EXPECT_EQ(sent[2].query, "oauth_token=fresh" + sent[0].query.substr(sent[0].query.find("&v=")));
+    EXPECT_EQ(std::vector<std::string>(events().begin() + 2, events().end()), (std::vector<std::string> { "started", "auth yes", "finished" }));
+    EXPECT_EQ(SHK::getAuthValueForKeyForSharer("accessToken", "SHKFoursquareV2"), "fresh");
+}
+
 TEST_F(FoursquareCheckInTest, TheSharerIsOfferedOnlyWhereThePositionMayBeKnown)
 {
     EXPECT_TRUE(SHKFoursquareV2::canShare());

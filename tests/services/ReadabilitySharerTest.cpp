@@ -106,6 +106,29 @@ TEST_F(ReadabilitySharerTest, ARejectedLoginShowsTheServicesTextAsItStands)
     EXPECT_EQ(form->title(), "Login");
 }
 
+TEST_F(ReadabilitySharerTest, ASuccessfulLoginReplyWithoutATokenKeepsTheFormForAnotherTry)
+{
+    reply("/api/rest/v1/oauth/access_token/", { 200, "<html>Signed in!</html>", std::nullopt });
+    makeSharer<SHKReadability>(linkItem())->share();
+    logIn("joe", "right");
+    ASSERT_TRUE(waitUntil([] { return !alertTexts().empty(); }));
+    EXPECT_EQ(takeAlerts(), (std::vector<std::string> { "Access Error: There was a problem requesting access from Readability [Close]" }));
+    EXPECT_FALSE(SHK::getAuthValueForKeyForSharer("accessKey", "SHKReadability"));
+    auto form = shownForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->title(), "Login");
+
+    // The same form logs in once the service answers with a token, and the share goes on.
+    reply("/api/rest/v1/oauth/access_token/", { 200, "oauth_token=access-key&oauth_token_secret=token%2Fsecret", std::nullopt });
+    press("Login");
+    ASSERT_TRUE(waitFor(2, 1));
+    EXPECT_EQ(events(), (std::vector<std::string> { "auth yes" }));
+    EXPECT_EQ(SHK::getAuthValueForKeyForSharer("accessKey", "SHKReadability"), "access-key");
+    form = shownForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->sections().front().rows.front()->key(), "favorite");
+}
+
 TEST_F(ReadabilitySharerTest, UnsuccessfulRepliesAreMappedFromTheirText)
 {
     storeToken();

@@ -34,6 +34,14 @@ TEST_F(ServiceEndpointsTest, DefaultsAreWellFormedProductionAddresses)
     }
 }
 
+TEST_F(ServiceEndpointsTest, TheRatingPromptsConnectionTestIsAnEndpointToo)
+{
+    // Every connection a session makes can be pointed at a loopback peer, this one included.
+    EXPECT_EQ(ServiceEndpoints::shared().url("rating.connectionTest"), "https://www.example.com");
+    EXPECT_FALSE(ServiceEndpoints::shared().apply({ { "rating.connectionTest", "http://127.0.0.1:9/probe" } }));
+    EXPECT_EQ(ServiceEndpoints::shared().url("rating.connectionTest"), "http://127.0.0.1:9/probe");
+}
+
 TEST_F(ServiceEndpointsTest, OverridesApplyWholeOrNotAtAll)
 {
     auto& endpoints = ServiceEndpoints::shared();

@@ -101,6 +101,41 @@ TEST_F(TwitterSharerTest, EmptyCallbackAddressNeverEndsTheWebLogin)
     EXPECT_TRUE(m_delegate->events.empty());
 }
 
+TEST_F(TwitterSharerTest, APINPageFromTheAPIHostOfTheEndpointsMeansNoCallbackIsSetUp)
+{
+    LoopbackServer api;
+    api.http().Post("/oauth/request_token", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("oauth_token=RT&oauth_token_secret=RTS", "text/plain");
+    });
+    api.http().Get("/oauth/authorize", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<html><body><div id='oauth_pin'>1234</div></body></html>", "text/html");
+    });
+    api.start();
+    ASSERT_FALSE(ServiceEndpoints::shared().apply({ { "tw.api", api.url("") } }));
+    makeSharer(textItem())->share();
+    ASSERT_TRUE(waitFor([] { return !alertTexts().empty(); }));
+    EXPECT_EQ(alertTexts(), std::vector<std::string> { "Authorize Error: Your SHKTwitter config is incorrect.  You must set your application type to Browser "
+                                                       "and define a callback url.  See SHKConfig for more details [Close]" });
+    EXPECT_EQ(m_delegate->events, std::vector<std::string> { "auth no" });
+}
+
+TEST_F(TwitterSharerTest, AnXAuthReplyWithoutATokenKeepsTheFormForAnotherTry)
+{
+    m_configuration->useXAuth = true;
+    m_service.answer([](TwitterFakeService::Answers& answers) { answers.accessTokenReply = "Welcome!"; });
+    makeSharer(textItem())->share();
+    auto form = shown<SHKFormController>();
+    ASSERT_TRUE(form);
+    type(*cellAt(*form, 0), "ann");
+    form->validateForm();
+    ASSERT_TRUE(waitFor([] { return !alertTexts().empty(); }));
+    EXPECT_EQ(alertTexts(), std::vector<std::string> { "Access Error: There was a problem requesting access from Twitter [Close]" });
+    EXPECT_EQ(shown<SHKFormController>(), form);
+    EXPECT_FALSE(stored("accessKey"));
+    form->cancel();
+    settle();
+}
+
 TEST_F(TwitterSharerTest, XAuthExchangesThePasswordForATokenAndFollowsTheAccount)
 {
     m_configuration->useXAuth = true;

@@ -35,6 +35,7 @@ public:
         lastError = error;
     }
     void tokenAuthorizeCancelledView(SHKOAuthView&) override { ++cancels; }
+    std::string pinPageHost() const override { return pinHost; }
 
     std::string parameter(std::string_view name) const
     {
@@ -44,6 +45,7 @@ public:
     int successes = 0;
     int failures = 0;
     int cancels = 0;
+    std::string pinHost;
     fnd::Ref<fnd::Dictionary> lastQueryParams;
     fnd::Ref<fnd::Error> lastError;
 
@@ -73,11 +75,7 @@ protected:
         m_server.start();
     }
 
-    ~SHKOAuthViewTest() override
-    {
-        SHKOAuthView::setTwitterAPIHost("api.twitter.com");
-        m_server.releaseWaiters();
-    }
+    ~SHKOAuthViewTest() override { m_server.releaseWaiters(); }
 
     std::shared_ptr<SHKOAuthView> open(const std::string& path)
     {
@@ -174,12 +172,15 @@ TEST_F(SHKOAuthViewTest, QueryPiecesNeedExactlyOneEqualsSign)
 
 TEST_F(SHKOAuthViewTest, PINPageFromTheAPIHostIsAConfigurationFailure)
 {
-    SHKOAuthView::setTwitterAPIHost("LOCALHOST");
+    // A delegate without a PIN page host, or with another host, sees no PIN page.
+    auto withoutHost = open("/pin");
+    settleLoads(*withoutHost);
+    m_delegate->pinHost = "LOCALHOST";
     auto elsewhere = open("/pin");
     settleLoads(*elsewhere);
     EXPECT_EQ(m_delegate->failures, 0);
 
-    SHKOAuthView::setTwitterAPIHost("127.0.0.1");
+    m_delegate->pinHost = "127.0.0.1";
     auto view = open("/pin");
     settleLoads(*view);
     ASSERT_EQ(m_delegate->failures, 1);

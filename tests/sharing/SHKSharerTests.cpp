@@ -11,6 +11,9 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/PressFinder.h"
+#include "platform/security/Keychain.h"
+#include "platform/security/SQLiteDatabase.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/TableView.h"
 #include "sharing/core/KeychainStore.h"
 #include "sharing/core/MySHKConfigurator.h"
@@ -24,6 +27,8 @@
 #include "sharing/ui/SHKFormOptionController.h"
 #include "support/LoopbackServer.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 
 using brenzo::testing::RecordingSharerDelegate;
@@ -633,6 +638,91 @@ TEST_F(SHKSharerTest, ASharerWaitingForItsRequestNeedsNoOtherOwner)
     }
     EXPECT_EQ(server.requestCount(), 2u);
     EXPECT_EQ(alertTexts(), (std::vector<std::string> { "Error: Something broke [Close]" }));
+}
+
+TEST_F(SHKSharerTest, ALoginThatCannotBeStoredEndsTheShareWithAFailureTheUserSees)
+{
+    // A keychain that fails every write, as one whose file cannot be opened does.
+    sec::Keychain::setShared(std::make_shared<sec::Keychain>(nullptr));
+    std::weak_ptr<SHKSharer> sharer;
+    {
+        auto sharing = makeSharer();
+        sharing->share();
+        sharer = sharing;
+    }
+    auto login = shownForm();
+    ASSERT_TRUE(login);
+    type(*login, 0, "joe");
+    type(*login, 1, "s3cret");
+    press("Login");
+    settle();
+    EXPECT_EQ(alertTexts(), (std::vector<std::string> { "Error: The login for Scripted could not be stored on this device. [Close]" }));
+    EXPECT_EQ(m_delegate->events, (std::vector<std::string> { "failed" }));
+    EXPECT_EQ(script().sendCount, 0);
+    // Neither the login form again nor the share form: the share has ended.
+    EXPECT_FALSE(shownForm());
+    press("Close");
+    settle();
+    EXPECT_TRUE(sharer.expired());
+    sec::Keychain::setShared(sec::Keychain::createInMemory());
+}
+
+TEST_F(SHKSharerTest, WhenTheSessionEndsASharerWaitingForItsRequestIsLetGo)
+{
+    brenzo::testing::LoopbackServer server;
+    std::atomic<bool> arrived = false;
+    server.http().Post("/add", [&](const httplib::Request&, httplib::Response&) {
+        arrived = true;
+        server.waitUntilReleased(std::chrono::seconds(20));
+    });
+    server.start();
+    PostingSharer::address = server.url("/add");
+    std::weak_ptr<SHKSharer> sharer;
+    {
+        auto posting = SHKSharer::create<PostingSharer>();
+        posting->setShareDelegate(m_delegate);
+        posting->setItem(SHKItem::createWithText(std::string("late")));
+        posting->share();
+        sharer = posting;
+    }
+    ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return arrived.load(); }, 10));
+    ASSERT_FALSE(sharer.expired());
+    EXPECT_TRUE(sharer.lock()->isKeptAlive());
+
+    ui::Application::shared().terminate();
+    settle();
+    EXPECT_TRUE(sharer.expired());
+    // Nobody is told: the application is going.
+    EXPECT_EQ(m_delegate->events, (std::vector<std::string> { "started" }));
+    server.releaseWaiters();
+}
+
+TEST_F(SHKSharerTest, AScreenReplacedBeforeItCameUpEndsItsShareCancelled)
+{
+    // A sharing screen is up; the next one waits for it to go.
+    auto covering = makeSharer();
+    covering->authorizationFormShow();
+    ASSERT_TRUE(shownForm());
+    std::weak_ptr<SHKSharer> replaced;
+    {
+        auto sharer = makeSharer();
+        sharer->authorizationFormShow();
+        replaced = sharer;
+    }
+    EXPECT_EQ(SHK::currentHelper().pendingView(), replaced.lock());
+    auto next = makeSharer();
+    next->authorizationFormShow();
+    settle();
+    EXPECT_TRUE(replaced.expired());
+    EXPECT_EQ(m_delegate->events, (std::vector<std::string> { "cancelled" }));
+    EXPECT_TRUE(covering->isKeptAlive());
+    // The screen that took its place comes up, and its share goes on.
+    ASSERT_TRUE(shownForm());
+    EXPECT_EQ(SHK::currentHelper().currentView(), next);
+    EXPECT_TRUE(next->isKeptAlive());
+    press("Cancel");
+    covering->sendDidCancel();
+    settle();
 }
 
 TEST_F(SHKSharerTest, AReloginOverAnOptionScreenTakesTheShareFormsValues)

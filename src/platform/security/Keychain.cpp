@@ -7,6 +7,7 @@
 #include "platform/security/SQLiteStatement.h"
 
 #include <cerrno>
+#include <iterator>
 #include <fcntl.h>
 #include <string>
 #include <sqlite3.h>
@@ -29,6 +30,36 @@ constexpr std::string_view schema = R"(
         modified REAL NOT NULL,
         PRIMARY KEY (service, account));
 )";
+
+// The columns of generic_passwords, in order, with their place in the primary key (0: not in it).
+struct ExpectedColumn {
+    std::string_view name;
+    int primaryKeyPosition;
+};
+constexpr ExpectedColumn expectedColumns[] = { { "service", 1 }, { "account", 2 }, { "data", 0 }, { "created", 0 }, { "modified", 0 } };
+
+// A table of that name made by something else (other columns, another key) would fail every
+// write, or match the wrong items: such a file is no keychain.
+bool hasExpectedLayout(SQLiteDatabase& database)
+{
+    int resultCode = SQLITE_OK;
+    auto kind = database.prepare("SELECT type FROM sqlite_master WHERE name = 'generic_passwords'", resultCode);
+    if (!kind || kind->step() != SQLITE_ROW || kind->columnText(0) != "table")
+        return false;
+    // Rows of table_info: cid, name, type, notnull, dflt_value, pk.
+    auto columns = database.prepare("PRAGMA table_info(generic_passwords)", resultCode);
+    if (!columns)
+        return false;
+    size_t index = 0;
+    while (columns->step() == SQLITE_ROW) {
+        if (index >= std::size(expectedColumns))
+            return false;
+        auto& expected = expectedColumns[index++];
+        if (columns->columnText(1) != expected.name || static_cast<int>(columns->columnDouble(5)) != expected.primaryKeyPosition)
+            return false;
+    }
+    return index == std::size(expectedColumns);
+}
 
 // Parameters ?1 and ?2 are the service and account, bound only when the query names them.
 std::string whereClause(const KeychainQuery& query)
@@ -186,6 +217,13 @@ std::shared_ptr<Keychain> Keychain::createWithDatabase(std::unique_ptr<SQLiteDat
         if (status)
             *status = KeychainStatus::NotAvailable;
         failure = isUnusableDatabaseResult(resultCode) ? OpenFailure::UnusableFile : OpenFailure::Unavailable;
+        return nullptr;
+    }
+    if (!hasExpectedLayout(*database)) {
+        fnd::Log::write("Keychain: not a keychain: its table generic_passwords has another layout");
+        if (status)
+            *status = KeychainStatus::NotAvailable;
+        failure = OpenFailure::UnusableFile;
         return nullptr;
     }
     if (status)

@@ -69,6 +69,13 @@ void Application::resignActive()
     fnd::NotificationCenter::defaultCenter().post(std::string(willResignActiveNotification), this);
 }
 
+void Application::terminate()
+{
+    if (auto delegate = m_delegate)
+        delegate->applicationWillTerminate(*this);
+    fnd::NotificationCenter::defaultCenter().post(std::string(willTerminateNotification), this);
+}
+
 std::vector<std::shared_ptr<Window>> Application::windows() const
 {
     std::vector<std::shared_ptr<Window>> result;

@@ -35,6 +35,7 @@ public:
     // Posted on the default notification centre, with the application as sender.
     static constexpr std::string_view willResignActiveNotification = "ApplicationWillResignActive";
     static constexpr std::string_view didBecomeActiveNotification = "ApplicationDidBecomeActive";
+    static constexpr std::string_view willTerminateNotification = "ApplicationWillTerminate";
 
     std::string_view className() const override { return "Application"; }
 
@@ -46,6 +47,8 @@ public:
     void finishLaunching(const fnd::Ref<fnd::Dictionary>& options = nullptr);
     void becomeActive();
     void resignActive();
+    // The session ends: the delegate and every observer let go of work that can no longer finish.
+    void terminate();
     bool isActive() const { return m_active; }
 
     // Windows that have been shown and are still alive, in the order they were first shown.

@@ -134,6 +134,8 @@ int ApplicationMain(int argc, char** argv, std::string_view delegateClassName, c
 
     application.resignActive();
     loop.runUntilIdle();
+    application.terminate();
+    loop.runUntilIdle();
     loop.shutDown();
     return status;
 }

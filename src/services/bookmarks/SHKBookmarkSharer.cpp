@@ -59,13 +59,19 @@ void SHKBookmarkSharer::authFinished(SHKRequest& request)
 {
     auto protect = protectedThis();
     hideActivity();
-    if (request.success()) {
+    bool accepted = loginAccepted(request);
+    if (accepted) {
         if (auto form = pendingForm())
             form->saveForm();
     } else {
         showLoginError(loginFailureMessage(request));
     }
-    authDidFinish(request.success());
+    authDidFinish(accepted);
+}
+
+bool SHKBookmarkSharer::loginAccepted(SHKRequest& request)
+{
+    return request.success();
 }
 
 void SHKBookmarkSharer::showLoginError(const std::optional<std::string>& message)

@@ -39,6 +39,8 @@ protected:
     // Starts the save request and reports the start.
     void startSaveRequest(fnd::Ref<fnd::URL>, std::optional<std::string> body, std::string method);
 
+    // Whether the check's reply accepts the login; the base asks for a status of success.
+    virtual bool loginAccepted(SHKRequest&);
     // The login alert's message for a rejected check; nothing shows an empty message.
     virtual std::optional<std::string> loginFailureMessage(SHKRequest&) = 0;
     virtual bool saveSucceeded(SHKRequest& request);

@@ -26,6 +26,16 @@ void SHKReadItLater::authorizationFormValidate(SHKFormController& form)
     startLoginCheck(form, address("ril", "/v2/auth"), std::move(body), "POST");
 }
 
+std::optional<std::string> SHKReadItLater::loginFailureMessage(SHKRequest& request)
+{
+    if (auto message = serviceError(request); message && !message->empty())
+        return message;
+    auto status = statusOf(request);
+    if (status == 401 || status == 403)
+        return SHKLocalizedText("Sorry, %@ did not accept your credentials. Please try again.", sharerTitle());
+    return SHKLocalizedText("Sorry, %@ encountered an error. Please try again.", sharerTitle());
+}
+
 std::optional<std::vector<fnd::Ref<SHKFormFieldSettings>>> SHKReadItLater::shareFormFieldsForType(SHKShareType type)
 {
     if (type != SHKShareTypeURL)

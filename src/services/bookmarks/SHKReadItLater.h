@@ -21,6 +21,7 @@ public:
     static std::string escapeItemValue(const std::optional<std::string>&);
 
 protected:
-    std::optional<std::string> loginFailureMessage(SHKRequest& request) override { return serviceError(request); }
+    // The service's "X-Error" as it stands; without one, a message of our own by the status.
+    std::optional<std::string> loginFailureMessage(SHKRequest&) override;
     std::string saveFailureMessage(SHKRequest&) override;
 };

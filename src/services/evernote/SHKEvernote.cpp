@@ -82,22 +82,44 @@ void SHKEvernote::authorizationFormValidate(SHKFormController& form)
     };
     fnd::Thread::detach("evernote login",
         [self = protectedEvernote(), service = EvernoteService::fromConfiguration(), username = valueFor("username"), password = valueFor("password")]() mutable {
-            bool success = false;
+            std::optional<EvernoteFailure::Kind> failure;
             try {
                 auto login = service.authenticate(username, password, showVersionRefused);
-                success = login && login->__isset.user && login->__isset.authenticationToken;
+                if (!login)
+                    failure = EvernoteFailure::Kind::VersionRefused;
+                else if (!login->__isset.user || !login->__isset.authenticationToken)
+                    failure = EvernoteFailure::Kind::BadReply;
             } catch (...) {
-                // Any failure on the way is a failed login.
+                failure = EvernoteFailure::of(std::current_exception());
             }
-            handToMainThread(std::move(self), [success](SHKEvernote& sharer) { sharer.authFinished(success); });
+            handToMainThread(std::move(self), [failure](SHKEvernote& sharer) { sharer.authFinished(failure); });
         });
 }
 
-void SHKEvernote::authFinished(bool success)
+std::optional<std::string> SHKEvernote::loginFailureMessage(EvernoteFailure::Kind failure)
+{
+    switch (failure) {
+    case EvernoteFailure::Kind::CredentialsRefused:
+        return SHKLocalizedText("Your username and password did not match");
+    case EvernoteFailure::Kind::VersionRefused:
+        // Its own alert has said so.
+        return std::nullopt;
+    case EvernoteFailure::Kind::Unreachable:
+        return SHKLocalizedText("Evernote could not be reached. Please check your connection and try again.");
+    case EvernoteFailure::Kind::BadReply:
+        return SHKLocalizedText("Evernote did not answer as expected. Please try again later.");
+    case EvernoteFailure::Kind::ServiceError:
+        return SHKLocalizedText("The service encountered an error. Please try again later.");
+    }
+    return std::nullopt;
+}
+
+void SHKEvernote::authFinished(std::optional<EvernoteFailure::Kind> failure)
 {
     SHKActivityIndicator::currentIndicator().hide();
-    if (!success) {
-        showAlert(SHKLocalizedText("Login Error"), SHKLocalizedText("Your username and password did not match"));
+    if (failure) {
+        if (auto message = loginFailureMessage(*failure))
+            showAlert(SHKLocalizedText("Login Error"), *message);
         return;
     }
     auto form = pendingForm();

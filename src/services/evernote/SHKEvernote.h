@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/evernote/EvernoteFailure.h"
 #include "services/evernote/EvernoteUpload.h"
 #include "sharing/core/SHKSharer.h"
 
@@ -37,8 +38,11 @@ public:
     // What the upload thread is given: the item's values, the stored login and the configuration.
     EvernoteUpload::Share shareForUpload();
 
+    // The login alert's message for the failure; nothing when another alert has told it already.
+    static std::optional<std::string> loginFailureMessage(EvernoteFailure::Kind);
+
 private:
-    void authFinished(bool success);
+    void authFinished(std::optional<EvernoteFailure::Kind> failure);
     void sendFinished(const EvernoteUpload::Result&);
 
     std::shared_ptr<SHKEvernote> protectedEvernote();

@@ -64,7 +64,9 @@ fnd::Ref<fnd::Date> Facebook::expirationDateAfter(int64_t seconds)
 {
     if (!seconds)
         return distantFuture();
-    return fnd::Date::now()->addingTimeInterval(static_cast<double>(seconds));
+    // A later date could not be stored with the session: it counts as no expiry.
+    auto expiry = fnd::Date::now()->addingTimeInterval(static_cast<double>(seconds));
+    return expiry->timeIntervalSince1970() < distantFutureSince1970 ? expiry : distantFuture();
 }
 
 std::vector<std::pair<std::string, std::string>> Facebook::parseURLParams(std::string_view query)

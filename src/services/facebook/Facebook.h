@@ -29,7 +29,8 @@ public:
     Facebook(std::string appId, std::optional<std::string> urlSchemeSuffix, std::weak_ptr<FBSessionDelegate>);
     ~Facebook() override;
 
-    // A token's expiry that many seconds from now; 0 means it never expires.
+    // A token's expiry that many seconds from now; 0 means it never expires, and so does an expiry
+    // beyond distantFuture(), the latest date the user defaults can store.
     static fnd::Ref<fnd::Date> expirationDateAfter(int64_t seconds);
     static fnd::Ref<fnd::Date> distantFuture();
     // "name=value" pieces joined by "&"; values percent-decoded, names as they are. Pieces without

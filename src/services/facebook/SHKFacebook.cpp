@@ -1,13 +1,16 @@
 #include "services/facebook/SHKFacebook.h"
 
 #include "json/JsonCodec.h"
+#include "platform/foundation/Array.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/URLError.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/NavigationBar.h"
 #include "sharing/core/SHK.h"
 #include "sharing/core/SHKConfiguration.h"
@@ -62,6 +65,27 @@ uint32_t random32()
 {
     static std::mt19937 generator { std::random_device {}() };
     return generator();
+}
+
+std::shared_ptr<SHKFacebook> sharerAwaitingLogin()
+{
+    std::shared_ptr<Facebook> session;
+    {
+        std::lock_guard guard(sessionLock());
+        session = sharedSession();
+    }
+    return session ? std::dynamic_pointer_cast<SHKFacebook>(session->sessionDelegate()) : nullptr;
+}
+
+// A login that has not come back when the application ends never will: its sharer lets go then.
+void endAwaitedLoginWithTheSession()
+{
+    static auto* observer = new fnd::ObserverToken(fnd::NotificationCenter::defaultCenter().addObserver(std::string(ui::Application::willTerminateNotification),
+        nullptr, [](const fnd::Notification&) {
+            if (auto waiting = sharerAwaitingLogin())
+                waiting->sessionDidEnd();
+        }));
+    (void)observer;
 }
 
 }
@@ -164,17 +188,67 @@ void SHKFacebook::restoreParkedItem()
 void SHKFacebook::promptAuthorization()
 {
     auto protect = protectedThis();
+    // The session answers one login at a time: a sharer still waiting for an earlier one would
+    // never hear back, and would wait for ever.
+    auto session = facebook();
+    if (auto waiting = sharerAwaitingLogin(); waiting && waiting.get() != this)
+        waiting->abandonLogin();
+    endAwaitedLoginWithTheSession();
     parkItem();
-    facebook()->setSessionDelegate(weakAs<FBSessionDelegate>());
+    session->setSessionDelegate(weakAs<FBSessionDelegate>());
     // Held across the switch to the Facebook application or the browser.
+    m_awaitingLogin = true;
     keepAlive();
-    facebook()->authorize(configuration().facebookListOfPermissions());
+    session->authorize(configuration().facebookListOfPermissions());
+}
+
+void SHKFacebook::abandonLogin()
+{
+    if (!m_awaitingLogin)
+        return;
+    auto protect = protectedThis();
+    m_awaitingLogin = false;
+    setPendingAction(PendingActionNone);
+    authDidFinish(false);
+}
+
+void SHKFacebook::sessionDidEnd()
+{
+    m_awaitingLogin = false;
+    SHKSharer::sessionDidEnd();
+}
+
+bool SHKFacebook::mayLogInAgain()
+{
+    if (m_automaticLogins >= 1)
+        return false;
+    ++m_automaticLogins;
+    return true;
+}
+
+void SHKFacebook::failRejectedNewLogin()
+{
+    // The service refused the token of the login made for this very share: asking again would loop.
+    flushAccessToken();
+    sendDidFailWithError(SHK::error("%@", SHKLocalizedText("Facebook did not accept the new login. Please try again later.")));
 }
 
 void SHKFacebook::fbDidLogin()
 {
     auto protect = protectedThis();
+    m_awaitingLogin = false;
     auto session = facebook();
+    if (!session->isSessionValid()) {
+        // A token that has expired already would be asked for again at once, and again after that.
+        session->setAccessToken(std::nullopt);
+        session->setExpirationDate(nullptr);
+        setPendingAction(PendingActionNone);
+        ui::AlertView::create(SHKLocalizedText("Authorize Error"), SHKLocalizedText("The login Facebook returned has already expired."), nullptr,
+            SHKLocalizedText("Close"))
+            ->show();
+        authDidFinish(false);
+        return;
+    }
     if (auto& token = session->accessToken())
         defaults().setObjectForKey(fnd::String::create(*token), accessTokenKey);
     if (auto& expiry = session->expirationDate())
@@ -191,6 +265,7 @@ void SHKFacebook::fbDidLogin()
 void SHKFacebook::fbDidNotLogin(bool cancelled)
 {
     auto protect = protectedThis();
+    m_awaitingLogin = false;
     if (!cancelled) {
         ui::AlertView::create(SHKLocalizedText("Authorize Error"), SHKLocalizedText("There was an error while authorizing"), nullptr,
             SHKLocalizedText("Close"))
@@ -286,6 +361,10 @@ bool SHKFacebook::send()
 
 void SHKFacebook::shareAgainAfterLogin(const fnd::Ref<fnd::Error>&)
 {
+    if (!mayLogInAgain()) {
+        failRejectedNewLogin();
+        return;
+    }
     flushAccessToken();
     shouldReloginWithPendingAction(PendingActionShare);
 }
@@ -347,6 +426,12 @@ void SHKFacebook::requestLoading(FBRequest&)
 void SHKFacebook::requestDidLoad(FBRequest& request, const fnd::Id& result)
 {
     auto protect = protectedThis();
+    // The graph answers in JSON; anything else (an HTML page, nothing, undecodable bytes) comes from
+    // something between us and the service and says nothing of the share.
+    if (!fnd::is<fnd::Dictionary>(result) && !fnd::is<fnd::Array>(result)) {
+        sendDidFailWithError(SHK::error("%@", SHKLocalizedText("Facebook sent an answer that could not be understood, so the share was not confirmed.")));
+        return;
+    }
     auto profile = fnd::as<fnd::Dictionary>(result);
     if (request.url().ends_with("/me") && profile && profile->objectForKey("id")) {
         auto stored = fnd::as<fnd::MutableDictionary>(fnd::mutableCopyOf(profile));
@@ -363,6 +448,10 @@ void SHKFacebook::requestDidFailWithError(FBRequest&, const fnd::Ref<fnd::Error>
     auto code = serviceError ? serviceError->objectForKey("code") : nullptr;
     bool invalidToken = (fnd::is<fnd::Number>(code) && fnd::as<fnd::Number>(code)->longLongValue() == invalidTokenCode)
         || (fnd::is<fnd::String>(code) && fnd::as<fnd::String>(code)->longLongValue() == invalidTokenCode);
+    if (invalidToken && !mayLogInAgain()) {
+        failRejectedNewLogin();
+        return;
+    }
     if (invalidToken) {
         shouldReloginWithPendingAction(PendingActionSend);
         return;

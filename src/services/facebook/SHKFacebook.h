@@ -81,6 +81,9 @@ public:
     void requestDidLoad(FBRequest&, const fnd::Id& result) override;
     void requestDidFailWithError(FBRequest&, const fnd::Ref<fnd::Error>&) override;
 
+    // The application ended while a login was awaited: the hold goes.
+    void sessionDidEnd() override;
+
 private:
     template<typename Interface>
     std::weak_ptr<Interface> weakAs()
@@ -91,7 +94,14 @@ private:
     void parkItem();
     void restoreParkedItem();
     void shareAgainAfterLogin(const fnd::Ref<fnd::Error>&);
+    // Another sharer's login took the session over: this one will never hear back.
+    void abandonLogin();
+    // A share logs in again by itself at most once; answers whether it may, and counts it.
+    bool mayLogInAgain();
+    void failRejectedNewLogin();
 
     // Set when the feed dialog's redirect already settled the share's outcome.
     bool m_dialogOutcomeReported = false;
+    bool m_awaitingLogin = false;
+    int m_automaticLogins = 0;
 };

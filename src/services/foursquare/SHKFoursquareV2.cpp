@@ -62,9 +62,9 @@ bool SHKFoursquareV2::isAuthorized()
     return restoreAccessToken();
 }
 
-void SHKFoursquareV2::storeAccessToken()
+bool SHKFoursquareV2::storeAccessToken()
 {
-    SHK::setAuthValueForKeyForSharer(m_accessToken, accessTokenKey, sharerClass().sharerId());
+    return SHK::setAuthValueForKeyForSharer(m_accessToken, accessTokenKey, sharerClass().sharerId());
 }
 
 bool SHKFoursquareV2::restoreAccessToken()
@@ -102,9 +102,15 @@ void SHKFoursquareV2::tokenAuthorizeViewDidFinishWithSuccessQueryParamsError(SHK
     // once, and again after that.
     if (success && token) {
         m_accessToken = token->utf8();
-        storeAccessToken();
-        tryPendingAction();
-        authDidFinish(true);
+        if (storeAccessToken()) {
+            tryPendingAction();
+            authDidFinish(true);
+            return;
+        }
+        // A login that cannot be kept would be asked for again at the next share, unexplained.
+        m_accessToken.reset();
+        showAccessError(credentialStorageError());
+        authDidFinish(false);
         return;
     }
     showAccessError(error);
@@ -147,6 +153,15 @@ void SHKFoursquareV2::sendForm(SHKFormControllerLargeTextField& form)
     startCheckInRequest();
 }
 
+bool SHKFoursquareV2::send()
+{
+    // What a new login resumes: the check-in at the place already chosen, with its message.
+    if (!m_venue)
+        return false;
+    startCheckInRequest();
+    return true;
+}
+
 void SHKFoursquareV2::startCheckInRequest()
 {
     auto protect = sharedAs<SHKFoursquareV2>();
@@ -165,11 +180,19 @@ void SHKFoursquareV2::finishCheckInRequest(SHKRequest& finished)
     auto keepRequest = request();
     SHK::currentHelper().hideCurrentViewControllerAnimated(true);
     auto& request = static_cast<SHKFoursquareV2Request&>(finished);
+    setRequest(nullptr);
     if (request.success()) {
         sendDidFinish();
-    } else {
-        auto error = request.getFoursquareError();
-        sendDidFailWithErrorShouldRelogin(error, error && SHKFoursquareV2Error::getFoursquareRelogin(*error));
+        return;
     }
-    setRequest(nullptr);
+    auto error = request.getFoursquareError();
+    if (error && SHKFoursquareV2Error::getFoursquareRelogin(*error)) {
+        // The token was refused: it is forgotten, and the new login sends this same check-in.
+        m_accessToken.reset();
+        deleteStoredAccessToken(sharerClass());
+        setPendingAction(PendingActionSend);
+        sendDidFailWithErrorShouldRelogin(error, true);
+        return;
+    }
+    sendDidFailWithError(error);
 }

@@ -35,7 +35,8 @@ public:
     bool shouldAutoShare() override { return false; }
     bool isAuthorized() override;
     void promptAuthorization() override;
-    void storeAccessToken();
+    // Answers whether the token held was stored.
+    bool storeAccessToken();
     bool restoreAccessToken();
 
     fnd::Ref<fnd::URL> authorizeCallbackURL() const override { return m_authorizeCallbackURL; }
@@ -49,6 +50,8 @@ public:
     void showFoursquareV2CheckInForm();
     void sendForm(SHKFormControllerLargeTextField&) override;
     void sendDidCancel() override { SHKSharer::sendDidCancel(); }
+    // Sends the check-in at the chosen place (what a new login resumes); false without a place.
+    bool send() override;
     void startCheckInRequest();
     void finishCheckInRequest(SHKRequest&);
 

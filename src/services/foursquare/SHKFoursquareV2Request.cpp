@@ -38,7 +38,7 @@ fnd::Ref<fnd::URL> SHKFoursquareV2Request::venuesSearchURL(const std::optional<l
 fnd::Ref<fnd::URL> SHKFoursquareV2Request::checkinURL(const std::optional<loc::Location>& location, const SHKFoursquareV2Venue& venue,
     const std::optional<std::string>& message, const std::string& accessToken)
 {
-    auto address = base(accessToken, "/checkins/add") + "&venueId=" + venue.venueId.value_or("") + positionItems(location);
+    auto address = base(accessToken, "/checkins/add") + "&venueId=" + OAURLEncodedString(venue.venueId.value_or("")) + positionItems(location);
     if (message && !message->empty())
         address += "&shout=" + OAURLEncodedString(*message);
     return fnd::URL::create(address);

@@ -107,9 +107,15 @@ void SHKReadability::tokenAccessTicketDidFinishWithData(OAServiceTicket& ticket,
 {
     auto protect = protectedThis();
     if (m_xAuth) {
+        // A refusal or a reply without a token leaves the login form on screen, so that the user
+        // can try again at once.
         if (!ticket.didSucceed()) {
             // The service explains the refusal in its reply: shown as it stands, never as a format.
             tokenAccessTicketDidFailWithError(ticket, SHK::error("%@", ticket.body().value_or("")));
+            return;
+        }
+        if (!accessTokenFromReply(ticket)) {
+            tokenAccessTicketDidFailWithError(ticket, accessRefusedError());
             return;
         }
         if (auto form = pendingForm())
@@ -168,9 +174,8 @@ void SHKReadability::sendBookmark()
         OARequestParameter::requestParameterWithNameValue("favorite", defaults->boolForKey(favoriteKey()) ? "1" : "0"),
         OARequestParameter::requestParameterWithNameValue("archive", defaults->boolForKey(archiveKey()) ? "1" : "0"),
     });
-    OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(request, sharedAs<SHKReadability>(), &SHKReadability::sendBookmarkTicketDidFinishWithData,
-        &SHKReadability::sendBookmarkTicketDidFailWithError)
-        ->start();
+    startFetch(OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(request, sharedAs<SHKReadability>(), &SHKReadability::sendBookmarkTicketDidFinishWithData,
+        &SHKReadability::sendBookmarkTicketDidFailWithError));
 }
 
 void SHKReadability::sendBookmarkTicketDidFinishWithData(OAServiceTicket& ticket, const fnd::Ref<fnd::Data>& data)

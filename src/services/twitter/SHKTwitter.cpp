@@ -126,6 +126,12 @@ std::string SHKTwitter::apiAddress(std::string_view path)
     return ServiceEndpoints::shared().url("tw.api") + std::string(path);
 }
 
+std::string SHKTwitter::pinPageHost() const
+{
+    auto api = fnd::URL::create(apiAddress(""));
+    return api ? std::string(api->host()) : std::string();
+}
+
 std::shared_ptr<SHKTwitter> SHKTwitter::protectedTwitter()
 {
     return sharedAs<SHKTwitter>();
@@ -297,9 +303,14 @@ void SHKTwitter::tokenAccessTicketDidFinishWithData(OAServiceTicket& ticket, con
         return;
     }
     auto protect = protectedTwitter();
+    // A refusal or a reply without a token leaves the login form on screen for another try.
     if (!ticket.didSucceed()) {
         // The service says why in plain text; it is shown as it is, never read as a format.
         tokenAccessTicketDidFailWithError(ticket, SHK::error("%@", ticket.body().value_or("")));
+        return;
+    }
+    if (!accessTokenFromReply(ticket)) {
+        tokenAccessTicketDidFailWithError(ticket, accessRefusedError());
         return;
     }
     if (auto form = pendingForm()) {
@@ -392,9 +403,8 @@ std::shared_ptr<OAMutableURLRequest> SHKTwitter::apiRequest(std::string_view pat
 void SHKTwitter::sendUserInfo()
 {
     auto request = apiRequest(verifyCredentialsPath, "GET", std::nullopt);
-    OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(request, protectedTwitter(), &SHKTwitter::sendUserInfoTicketDidFinishWithData,
-        &SHKTwitter::sendUserInfoTicketDidFailWithError)
-        ->start();
+    startFetch(OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(request, protectedTwitter(), &SHKTwitter::sendUserInfoTicketDidFinishWithData,
+        &SHKTwitter::sendUserInfoTicketDidFailWithError));
 }
 
 void SHKTwitter::sendUserInfoTicketDidFinishWithData(OAServiceTicket& ticket, const fnd::Ref<fnd::Data>& data)
@@ -424,9 +434,8 @@ void SHKTwitter::sendStatus()
 {
     auto request = apiRequest(statusUpdatePath, "POST", std::nullopt);
     request->setParameters({ OARequestParameter::requestParameterWithNameValue("status", item()->customValueForKey(statusKey).value_or("")) });
-    OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(request, protectedTwitter(), &SHKTwitter::sendStatusTicketDidFinishWithData,
-        &SHKTwitter::sendStatusTicketDidFailWithError)
-        ->start();
+    startFetch(OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(request, protectedTwitter(), &SHKTwitter::sendStatusTicketDidFinishWithData,
+        &SHKTwitter::sendStatusTicketDidFailWithError));
 }
 
 void SHKTwitter::sendStatusTicketDidFinishWithData(OAServiceTicket& ticket, const fnd::Ref<fnd::Data>& data)
@@ -467,9 +476,8 @@ void SHKTwitter::sendImage()
     upload->setHTTPBody(SHKTwitterImageUpload::body(*jpeg, item()->customValueForKey(statusKey).value_or(""), profileUpdate));
 
     sendDidStart();
-    OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(upload, protectedTwitter(), &SHKTwitter::sendImageTicketDidFinishWithData,
-        &SHKTwitter::sendImageTicketDidFailWithError)
-        ->start();
+    startFetch(OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(upload, protectedTwitter(), &SHKTwitter::sendImageTicketDidFinishWithData,
+        &SHKTwitter::sendImageTicketDidFailWithError));
 }
 
 void SHKTwitter::sendImageTicketDidFinishWithData(OAServiceTicket& ticket, const fnd::Ref<fnd::Data>& data)
@@ -496,9 +504,8 @@ void SHKTwitter::followMe()
 {
     item()->setCustomValueForKey(std::nullopt, followMeKey);
     auto request = apiRequest(fnd::format("/1/friendships/create/%@.json", configuration().twitterUsername()), "POST", std::nullopt);
-    OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(
-        request, [](OAServiceTicket&, const fnd::Ref<fnd::Data>&) { }, [](OAServiceTicket&, const fnd::Ref<fnd::Error>&) { })
-        ->start();
+    startFetch(OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(
+        request, [](OAServiceTicket&, const fnd::Ref<fnd::Data>&) { }, [](OAServiceTicket&, const fnd::Ref<fnd::Error>&) { }));
 }
 
 void SHKTwitter::handleUnsuccessfulTicket(const fnd::Ref<fnd::Data>& data)

@@ -52,6 +52,8 @@ public:
     void share() override;
     bool isAuthorized() override;
     void promptAuthorization() override;
+    // The API host, whose page shows a PIN when the service has no callback for this application.
+    std::string pinPageHost() const override;
 
     bool twitterFrameworkAvailable() const;
     // True: go on with the share now; false: it goes on when the shortener has answered.

@@ -12,6 +12,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/messaging/MailComposeViewController.h"
+#include "platform/messaging/MessageComposeViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -19,8 +21,11 @@
 #include "platform/ui/Window.h"
 #include "sharing/core/KeychainStore.h"
 #include "sharing/core/SHKConfiguration.h"
+#include "sharing/core/SHKSharer.h"
 #include "sharing/core/SHKSharerMetaclass.h"
 #include "sharing/reachability/Reachability.h"
+#include "sharing/ui/SHKOAuthView.h"
+#include "sharing/ui/SHKOAuthViewDelegate.h"
 
 #include <algorithm>
 #include <mutex>
@@ -219,12 +224,38 @@ void SHK::showViewController(std::shared_ptr<ui::ViewController> controller)
 
     if (m_currentView) {
         // Through the same rule as hiding, so that the dismissal is the one viewWasDismissed() ends.
-        m_pendingView = std::move(controller);
+        auto waiting = std::exchange(m_pendingView, controller);
+        discardUnshownView(std::move(waiting), controller);
         hideCurrentViewControllerAnimated(true);
         return;
     }
-    presentOver(*top, std::move(controller));
-    m_pendingView = nullptr;
+    auto waiting = std::exchange(m_pendingView, nullptr);
+    presentOver(*top, controller);
+    discardUnshownView(std::move(waiting), controller);
+}
+
+std::shared_ptr<SHKSharer> SHK::sharerWaitingOn(std::shared_ptr<ui::ViewController> view)
+{
+    if (auto sharer = std::dynamic_pointer_cast<SHKSharer>(view))
+        return sharer;
+    if (auto mail = std::dynamic_pointer_cast<msg::MailComposeViewController>(view))
+        return std::dynamic_pointer_cast<SHKSharer>(mail->mailComposeDelegate());
+    if (auto message = std::dynamic_pointer_cast<msg::MessageComposeViewController>(view))
+        return std::dynamic_pointer_cast<SHKSharer>(message->messageComposeDelegate());
+    if (auto login = std::dynamic_pointer_cast<SHKOAuthView>(view))
+        return std::dynamic_pointer_cast<SHKSharer>(login->delegate());
+    return nullptr;
+}
+
+void SHK::discardUnshownView(std::shared_ptr<ui::ViewController> view, const std::shared_ptr<ui::ViewController>& replacement)
+{
+    if (!view || view == replacement)
+        return;
+    // A screen replaced before it came up can never end its share: the sharer waiting on it would
+    // wait for ever. The share ends here, cancelled, unless the next screen is the same share's.
+    auto sharer = sharerWaitingOn(std::move(view));
+    if (sharer && sharer != sharerWaitingOn(replacement))
+        sharer->sendDidCancel();
 }
 
 void SHK::presentOver(ui::ViewController& top, std::shared_ptr<ui::ViewController> controller)
@@ -417,9 +448,9 @@ std::optional<std::string> SHK::getAuthValueForKeyForSharer(std::string_view key
     return KeychainStore::passwordForServiceAccount(authService(sharerId), key);
 }
 
-void SHK::setAuthValueForKeyForSharer(std::optional<std::string_view> value, std::string_view key, std::string_view sharerId)
+bool SHK::setAuthValueForKeyForSharer(std::optional<std::string_view> value, std::string_view key, std::string_view sharerId)
 {
-    KeychainStore::setPasswordForServiceAccount(value, authService(sharerId), key);
+    return KeychainStore::setPasswordForServiceAccount(value, authService(sharerId), key);
 }
 
 void SHK::removeAuthValueForKeyForSharer(std::string_view key, std::string_view sharerId)

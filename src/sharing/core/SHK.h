@@ -18,6 +18,8 @@ namespace fnd {
 class OperationQueue;
 }
 
+class SHKSharer;
+
 // The sharing helper. Its one instance presents the sharing screens (sharers with their forms, the
 // share menu, composers, web logins) modally over the application, one at a time. Its class-level
 // services keep the favourite sharers per share type and the user's exclusions, credentials per
@@ -46,7 +48,8 @@ public:
 
     static SHK& currentHelper();
 
-    // Presentation.
+    // Presentation. A screen still waiting when another takes its place is never shown: the share
+    // it belongs to ends, cancelled.
     // The application's root of every sharing screen; kept without being owned.
     static void setRootViewController(const std::shared_ptr<ui::ViewController>&);
     void showViewController(std::shared_ptr<ui::ViewController>);
@@ -98,9 +101,10 @@ public:
     // The sharer ids under the key of the offered services, in order; empty when there are none.
     static std::vector<std::string> offeredSharerIds(std::string_view key);
 
-    // Credentials. Keychain failures are not reported: reads answer nothing, writes pass silently.
+    // Credentials. A read that fails answers nothing; a write answers whether the value was stored,
+    // so that the sharer can tell the user when it was not.
     static std::optional<std::string> getAuthValueForKeyForSharer(std::string_view key, std::string_view sharerId);
-    static void setAuthValueForKeyForSharer(std::optional<std::string_view> value, std::string_view key, std::string_view sharerId);
+    static bool setAuthValueForKeyForSharer(std::optional<std::string_view> value, std::string_view key, std::string_view sharerId);
     static void removeAuthValueForKeyForSharer(std::string_view key, std::string_view sharerId);
     // Logs out of every offered service (the "services", in order; not the "actions").
     static void logoutOfAll();
@@ -152,6 +156,10 @@ public:
 private:
     SHK() = default;
     void presentOver(ui::ViewController& top, std::shared_ptr<ui::ViewController>);
+    // The sharer whose share waits on the screen: the screen itself, or its composer's or web
+    // login's delegate.
+    static std::shared_ptr<SHKSharer> sharerWaitingOn(std::shared_ptr<ui::ViewController>);
+    static void discardUnshownView(std::shared_ptr<ui::ViewController>, const std::shared_ptr<ui::ViewController>& replacement);
 
     std::shared_ptr<ui::ViewController> m_currentView;
     std::shared_ptr<ui::ViewController> m_pendingView;

@@ -28,6 +28,20 @@ std::shared_ptr<OAToken> tokenFromReply(const OAServiceTicket& ticket)
 
 }
 
+std::shared_ptr<OAToken> SHKOAuthSharer::accessTokenFromReply(const OAServiceTicket& ticket)
+{
+    auto token = ticket.didSucceed() ? tokenFromReply(ticket) : nullptr;
+    // A reply without both parts is no login: nothing could be stored or signed with it.
+    if (!token || token->isEmpty() || !hasText(token->secret()))
+        return nullptr;
+    return token;
+}
+
+fnd::Ref<fnd::Error> SHKOAuthSharer::accessRefusedError() const
+{
+    return SHK::error("%@", SHKLocalizedText("There was a problem requesting access from %@", sharerClass().sharerTitle()));
+}
+
 SHKOAuthSharer::SHKOAuthSharer() = default;
 
 SHKOAuthSharer::~SHKOAuthSharer() = default;
@@ -83,9 +97,8 @@ void SHKOAuthSharer::tokenRequest()
     SHKActivityIndicator::currentIndicator().displayActivity(SHKLocalizedText("Connecting..."));
     auto request = signedRequestTo(m_requestURL, nullptr);
     tokenRequestModifyRequest(*request);
-    OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(request, protectedOAuthSharer(), &SHKOAuthSharer::tokenRequestTicketDidFinishWithData,
-        &SHKOAuthSharer::tokenRequestTicketDidFailWithError)
-        ->start();
+    startFetch(OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(request, protectedOAuthSharer(),
+        &SHKOAuthSharer::tokenRequestTicketDidFinishWithData, &SHKOAuthSharer::tokenRequestTicketDidFailWithError));
 }
 
 void SHKOAuthSharer::tokenRequestModifyRequest(OAMutableURLRequest&)
@@ -151,9 +164,8 @@ void SHKOAuthSharer::tokenAccess(bool refresh)
         SHKActivityIndicator::currentIndicator().displayActivity(SHKLocalizedText("Authenticating..."));
     auto request = signedRequestTo(m_accessURL, refresh ? m_accessToken : m_requestToken);
     tokenAccessModifyRequest(*request);
-    OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(request, protectedOAuthSharer(), &SHKOAuthSharer::tokenAccessTicketDidFinishWithData,
-        &SHKOAuthSharer::tokenAccessTicketDidFailWithError)
-        ->start();
+    startFetch(OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(request, protectedOAuthSharer(),
+        &SHKOAuthSharer::tokenAccessTicketDidFinishWithData, &SHKOAuthSharer::tokenAccessTicketDidFailWithError));
 }
 
 void SHKOAuthSharer::tokenAccessModifyRequest(OAMutableURLRequest&)
@@ -164,18 +176,22 @@ void SHKOAuthSharer::tokenAccessTicketDidFinishWithData(OAServiceTicket& ticket,
 {
     auto protect = protectedOAuthSharer();
     SHKActivityIndicator::currentIndicator().hide();
-    auto token = ticket.didSucceed() ? tokenFromReply(ticket) : nullptr;
-    // A reply without both parts is no login: nothing could be stored or signed with it.
-    bool gotToken = token && !token->isEmpty() && hasText(token->secret());
-    if (gotToken) {
-        m_accessToken = std::move(token);
-        storeAccessToken();
-        tryPendingAction();
-    } else {
-        tokenAccessTicketDidFailWithError(ticket,
-            SHK::error("%@", SHKLocalizedText("There was a problem requesting access from %@", sharerClass().sharerTitle())));
+    auto token = accessTokenFromReply(ticket);
+    if (!token) {
+        tokenAccessTicketDidFailWithError(ticket, accessRefusedError());
+        authDidFinish(false);
+        return;
     }
-    authDidFinish(gotToken);
+    m_accessToken = std::move(token);
+    if (!storeAccessToken()) {
+        // A login that cannot be kept would be asked for again at the next share, unexplained.
+        m_accessToken = nullptr;
+        tokenAccessTicketDidFailWithError(ticket, credentialStorageError());
+        authDidFinish(false);
+        return;
+    }
+    tryPendingAction();
+    authDidFinish(true);
 }
 
 void SHKOAuthSharer::tokenAccessTicketDidFailWithError(OAServiceTicket&, const fnd::Ref<fnd::Error>& error)
@@ -184,18 +200,19 @@ void SHKOAuthSharer::tokenAccessTicketDidFailWithError(OAServiceTicket&, const f
     showFailureAlert("Access Error", error, "There was an error while sharing");
 }
 
-void SHKOAuthSharer::storeAccessToken()
+bool SHKOAuthSharer::storeAccessToken()
 {
     if (!m_accessToken)
-        return;
+        return false;
     auto sharerId = sharerClass().sharerId();
-    SHK::setAuthValueForKeyForSharer(m_accessToken->key(), accessKeyAccount, sharerId);
-    SHK::setAuthValueForKeyForSharer(m_accessToken->secret(), accessSecretAccount, sharerId);
+    bool stored = SHK::setAuthValueForKeyForSharer(m_accessToken->key(), accessKeyAccount, sharerId);
+    stored = SHK::setAuthValueForKeyForSharer(m_accessToken->secret(), accessSecretAccount, sharerId) && stored;
     // Without a handle of its own, the token must not inherit the previous login's.
     if (hasText(m_accessToken->sessionHandle()))
-        SHK::setAuthValueForKeyForSharer(m_accessToken->sessionHandle(), sessionHandleAccount, sharerId);
+        stored = SHK::setAuthValueForKeyForSharer(m_accessToken->sessionHandle(), sessionHandleAccount, sharerId) && stored;
     else
         SHK::removeAuthValueForKeyForSharer(sessionHandleAccount, sharerId);
+    return stored;
 }
 
 bool SHKOAuthSharer::restoreAccessToken()
@@ -212,6 +229,17 @@ bool SHKOAuthSharer::restoreAccessToken()
     if (auto handle = getAuthValueForKey(sessionHandleAccount))
         m_accessToken->setSessionHandle(std::move(*handle));
     return true;
+}
+
+void SHKOAuthSharer::startFetch(const std::shared_ptr<OAAsynchronousDataFetcher>& fetcher)
+{
+    // A running fetch holds the sharer through its handlers, and its load holds the fetch.
+    std::weak_ptr<OAAsynchronousDataFetcher> weakFetcher = fetcher;
+    trackWorkUnderWay(fetcher, [weakFetcher] {
+        if (auto running = weakFetcher.lock())
+            running->cancel();
+    });
+    fetcher->start();
 }
 
 void SHKOAuthSharer::refreshToken()

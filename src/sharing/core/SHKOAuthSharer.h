@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+class OAAsynchronousDataFetcher;
 class OAConsumer;
 class OAMutableURLRequest;
 class OAServiceTicket;
@@ -66,7 +67,8 @@ public:
     virtual void tokenAccessTicketDidFinishWithData(OAServiceTicket&, const fnd::Ref<fnd::Data>&);
     virtual void tokenAccessTicketDidFailWithError(OAServiceTicket&, const fnd::Ref<fnd::Error>&);
 
-    void storeAccessToken();
+    // Answers whether the token held was stored whole.
+    bool storeAccessToken();
     // Makes the consumer from key and secret, then answers whether an access token is held or
     // stored (both its key and its secret).
     bool restoreAccessToken();
@@ -96,6 +98,15 @@ public:
     // The query parameters of the callback that ended the web step.
     const fnd::Ref<fnd::Dictionary>& authorizeResponseQueryVars() const { return m_authorizeResponseQueryVars; }
     void setAuthorizeResponseQueryVars(fnd::Ref<fnd::Dictionary> vars) { m_authorizeResponseQueryVars = std::move(vars); }
+
+protected:
+    // Starts the fetch, which is stopped if the session ends before it does.
+    void startFetch(const std::shared_ptr<OAAsynchronousDataFetcher>&);
+
+    // The access token of a successful reply, or nil when the reply holds no usable one.
+    static std::shared_ptr<OAToken> accessTokenFromReply(const OAServiceTicket&);
+    // "There was a problem requesting access from <title>".
+    fnd::Ref<fnd::Error> accessRefusedError() const;
 
 private:
     std::shared_ptr<OAMutableURLRequest> signedRequestTo(const fnd::Ref<fnd::URL>&, std::shared_ptr<OAToken>);

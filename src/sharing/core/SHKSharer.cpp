@@ -6,6 +6,7 @@
 #include "platform/foundation/String.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "sharing/core/SHK.h"
 #include "sharing/core/SHKConfiguration.h"
 #include "sharing/core/SHKLocalizedText.h"
@@ -28,6 +29,26 @@ bool autoShareAllowed()
     return configuration().allowAutoShare();
 }
 
+// A request a sharer waits on, and how to stop it.
+struct WorkUnderWay {
+    std::weak_ptr<SHKSharer> owner;
+    std::weak_ptr<void> work;
+    std::function<void()> cancel;
+};
+
+// Main thread only. Entries whose work has gone are dropped as new ones come, and all of them when
+// the session ends, so that nothing here keeps a sharer stuck for another reason out of sight.
+struct WorkRegistry {
+    std::vector<WorkUnderWay> entries;
+    fnd::ObserverToken terminationObserver;
+};
+
+WorkRegistry& workRegistry()
+{
+    static auto* registry = new WorkRegistry; // never destroyed: consulted until the session's last moment
+    return *registry;
+}
+
 }
 
 SHKSharer::SHKSharer() = default;
@@ -40,6 +61,52 @@ void SHKSharer::init()
     m_item = SHKItem::create();
     setModalPresentationStyle(SHK::modalPresentationStyle());
     setModalTransitionStyle(SHK::modalTransitionStyle());
+}
+
+void SHKSharer::trackWorkUnderWay(std::weak_ptr<void> work, std::function<void()> cancel)
+{
+    auto& registry = workRegistry();
+    if (!registry.terminationObserver.isActive()) {
+        registry.terminationObserver = fnd::NotificationCenter::defaultCenter().addObserver(std::string(ui::Application::willTerminateNotification),
+            nullptr, [](const fnd::Notification&) { endWorkUnderWay(); });
+    }
+    std::erase_if(registry.entries, [](auto& entry) { return entry.work.expired(); });
+    registry.entries.push_back({ std::weak_ptr<SHKSharer>(protectedThis()), std::move(work), std::move(cancel) });
+}
+
+void SHKSharer::endWorkUnderWay()
+{
+    for (auto& entry : std::exchange(workRegistry().entries, {})) {
+        if (entry.work.expired())
+            continue;
+        if (entry.cancel)
+            entry.cancel();
+        if (auto owner = entry.owner.lock())
+            owner->sessionDidEnd();
+    }
+}
+
+void SHKSharer::setRequest(std::shared_ptr<SHKRequest> request)
+{
+    if (request && request != m_request) {
+        std::weak_ptr<SHKRequest> weakRequest = request;
+        trackWorkUnderWay(request, [weakRequest] {
+            auto running = weakRequest.lock();
+            if (running && running->connection())
+                running->connection()->cancel();
+        });
+    }
+    m_request = std::move(request);
+}
+
+void SHKSharer::sessionDidEnd()
+{
+    auto protect = protectedThis();
+    // Nothing can answer any more: the sharer lets go of its request (which holds the sharer in
+    // turn) and of itself.
+    m_request = nullptr;
+    m_pendingForm = nullptr;
+    stopKeepingAlive();
 }
 
 const SHKSharerClass& SHKSharer::sharerClass() const
@@ -181,6 +248,7 @@ void SHKSharer::authorizationFormSave(SHKFormController& form)
     auto protect = protectedThis();
     auto values = form.formValues();
     auto sharerId = sharerClass().sharerId();
+    bool stored = true;
     if (!form.sections().empty()) {
         for (auto& row : form.sections().front().rows) {
             if (!row)
@@ -189,11 +257,22 @@ void SHKSharer::authorizationFormSave(SHKFormController& form)
             // Saving an emptied field forgets the old value rather than silently keeping it.
             if (value == values.end() || value->second.empty())
                 SHK::removeAuthValueForKeyForSharer(row->key(), sharerId);
-            else
-                SHK::setAuthValueForKeyForSharer(value->second, row->key(), sharerId);
+            else if (!SHK::setAuthValueForKeyForSharer(value->second, row->key(), sharerId))
+                stored = false;
         }
     }
+    if (!stored) {
+        // Going on would find no login and show the form again, as if nothing had been entered.
+        setPendingAction(PendingActionNone);
+        sendDidFailWithError(credentialStorageError());
+        return;
+    }
     tryPendingAction();
+}
+
+fnd::Ref<fnd::Error> SHKSharer::credentialStorageError() const
+{
+    return SHK::error("%@", SHKLocalizedText("The login for %@ could not be stored on this device.", sharerClass().sharerTitle()));
 }
 
 void SHKSharer::authorizationFormCancel(SHKFormController&)

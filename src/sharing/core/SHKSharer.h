@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -114,7 +115,8 @@ public:
     void authorizationFormShow();
     // Checks the entered values; when they are good, tells the form to save. The base does nothing.
     virtual void authorizationFormValidate(SHKFormController&);
-    // Stores the values (an empty one removes the stored value), then resumes the pending action.
+    // Stores the values (an empty one removes the stored value), then resumes the pending action;
+    // a value that cannot be stored ends the share with a failure instead.
     void authorizationFormSave(SHKFormController&);
     void authorizationFormCancel(SHKFormController&);
 
@@ -162,7 +164,8 @@ public:
     void setPendingForm(std::shared_ptr<SHKFormController> form) { m_pendingForm = std::move(form); }
     // The service's request in flight.
     const std::shared_ptr<SHKRequest>& request() const { return m_request; }
-    void setRequest(std::shared_ptr<SHKRequest> request) { m_request = std::move(request); }
+    // A new request is stopped if the session ends before it does.
+    void setRequest(std::shared_ptr<SHKRequest>);
     const fnd::Ref<fnd::Error>& lastError() const { return m_lastError; }
     void setLastError(fnd::Ref<fnd::Error> error) { m_lastError = std::move(error); }
     // A quiet sharer shows no alert and no indicator message.
@@ -174,6 +177,13 @@ public:
     // Whether the sharer holds itself because work is pending.
     bool isKeptAlive() const { return static_cast<bool>(m_self); }
 
+    // The application is ending while a request of this sharer is under way (the request has been
+    // stopped): lets go of it and of the hold on itself, without reporting, as nobody is left to tell.
+    virtual void sessionDidEnd();
+    // Stops every request sharers still wait on and lets their sharers go; run when the
+    // application terminates.
+    static void endWorkUnderWay();
+
 protected:
     // Sets up a new sharer; subclasses that override it call it first.
     virtual void init();
@@ -184,6 +194,11 @@ protected:
     std::shared_ptr<SHKSharer> protectedThis();
     void presentForm(const std::shared_ptr<SHKFormController>&);
     void showAlert(const std::string& title, const std::string& message);
+    // The failure to report when a login the service accepted cannot be kept in the keychain.
+    fnd::Ref<fnd::Error> credentialStorageError() const;
+    // Work this sharer waits on (alive while it runs), stopped with `cancel` if the application
+    // terminates first.
+    void trackWorkUnderWay(std::weak_ptr<void> work, std::function<void()> cancel);
 
     // An option picker pushed over the share form, popped when a new login is needed.
     std::shared_ptr<SHKFormOptionController> m_curOptionController;

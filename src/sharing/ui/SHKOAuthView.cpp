@@ -10,20 +10,8 @@
 #include "sharing/ui/SHKOAuthViewDelegate.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace {
-
-struct TwitterAPIHost {
-    std::mutex lock;
-    std::string host { "api.twitter.com" };
-};
-
-TwitterAPIHost& twitterAPIHostSetting()
-{
-    static auto* setting = new TwitterAPIHost; // read by sharers for the life of the process
-    return *setting;
-}
 
 char asciiLower(char character)
 {
@@ -52,20 +40,6 @@ std::shared_ptr<SHKOAuthView> SHKOAuthView::createWithURLDelegate(fnd::Ref<fnd::
     auto view = std::make_shared<SHKOAuthView>();
     view->setUp(std::move(authorizeURL), std::move(delegate));
     return view;
-}
-
-std::string SHKOAuthView::twitterAPIHost()
-{
-    auto& setting = twitterAPIHostSetting();
-    std::lock_guard guard(setting.lock);
-    return setting.host;
-}
-
-void SHKOAuthView::setTwitterAPIHost(std::string host)
-{
-    auto& setting = twitterAPIHostSetting();
-    std::lock_guard guard(setting.lock);
-    setting.host = std::move(host);
 }
 
 SHKOAuthView::SHKOAuthView() = default;
@@ -209,9 +183,10 @@ void SHKOAuthView::reportFailure(const fnd::Ref<fnd::Error>& error)
 
 bool SHKOAuthView::isShowingPINPage() const
 {
+    auto pinPageHost = m_delegate ? m_delegate->pinPageHost() : std::string();
     auto& page = m_webView->page();
     auto url = page && page->url() ? page->url() : m_webView->request().url();
-    if (!url || !equalIgnoringASCIICase(url->host(), twitterAPIHost()))
+    if (pinPageHost.empty() || !url || !equalIgnoringASCIICase(url->host(), pinPageHost))
         return false;
     return !m_webView->stringByEvaluatingJavaScriptFromString(pinPageScript).empty();
 }

@@ -21,8 +21,9 @@ class SHKOAuthViewDelegate;
 // delegate's callback address. The callback is not loaded: its query parameters go to the delegate
 // as a success, once, and the delegate is let go. Pages that fail to load report their error (a
 // load replaced by another, an interrupted frame and a missing file excepted) and keep the
-// delegate, so a later callback can still succeed. A page from the micro-blog service's API host
-// that shows a PIN means the service has no callback set up, and is reported as a failure.
+// delegate, so a later callback can still succeed. A page from the delegate's PIN page host (the
+// micro-blog service's API host) that shows a PIN means the service has no callback set up, and is
+// reported as a failure.
 class SHKOAuthView : public ui::ViewController, public ui::WebViewDelegate {
 public:
     static constexpr std::string_view pinPageScript = "document.getElementById('oauth_pin').innerHTML";
@@ -31,10 +32,6 @@ public:
 
     // The delegate is held until the success has been reported.
     static std::shared_ptr<SHKOAuthView> createWithURLDelegate(fnd::Ref<fnd::URL> authorizeURL, std::shared_ptr<SHKOAuthViewDelegate>);
-
-    // The micro-blog service's API host ("api.twitter.com"); its sharer and tests point it elsewhere.
-    static std::string twitterAPIHost();
-    static void setTwitterAPIHost(std::string host);
 
     SHKOAuthView();
     ~SHKOAuthView() override;

@@ -4,6 +4,8 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/URL.h"
 
+#include <string>
+
 class SHKOAuthView;
 
 // What an OAuth web view asks and tells the sharer it authorises for.
@@ -17,4 +19,7 @@ public:
     virtual void tokenAuthorizeViewDidFinishWithSuccessQueryParamsError(SHKOAuthView&, bool success,
         const fnd::Ref<fnd::Dictionary>& queryParams, const fnd::Ref<fnd::Error>&) = 0;
     virtual void tokenAuthorizeCancelledView(SHKOAuthView&) = 0;
+    // The host whose pages may show a PIN instead of redirecting to the callback (a service set up
+    // without one); empty when the service has no such page.
+    virtual std::string pinPageHost() const { return {}; }
 };
