@@ -9,9 +9,13 @@ class DDXMLElement final : public DDXMLNode {
 public:
     using Elements = std::vector<fnd::Ref<DDXMLElement>>;
 
-    // Inline so that children() builds element wrappers without a call per child.
     DDXMLElement(ConstructionKey key, xmlNodePtr element, bool freeOnDealloc)
         : DDXMLNode(key, reinterpret_cast<xmlKindPtr>(element), freeOnDealloc)
+    {
+    }
+    // Inline so that children() builds element wrappers without a call per child.
+    DDXMLElement(ConstructionKey key, xmlNodePtr element, InTree where)
+        : DDXMLNode(key, reinterpret_cast<xmlKindPtr>(element), where)
     {
     }
 
@@ -92,6 +96,9 @@ private:
     bool canAddChild(const fnd::Ref<DDXMLNode>& child) const;
     void insertRecord(xmlNodePtr child, xmlNodePtr before);
     xmlNodePtr contentChildAtPosition(size_t index, size_t& contentChildCount) const;
+    // The nearest declaration of the prefix on this element or an ancestor, with its declaring element.
+    fnd::Ref<DDXMLNamespaceNode> namespaceInScope(std::optional<std::string_view> prefix) const;
+    static std::optional<std::string> prefixInScope(std::string_view URI, xmlNodePtr start);
     // Records in `nodes` of the given kind that this element holds are detached before the element
     // frees its records of that kind, so that they can be added again.
     void keepListedRecords(const Nodes& nodes, int kind);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "xml/DDXMLNode.h"
+#include "xml/DDXMLKind.h"
 
 // Algorithms on raw libxml2 records that know nothing of wrappers. Internal to the model.
 class DDXMLRecordTree {
