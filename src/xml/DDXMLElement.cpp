@@ -531,7 +531,11 @@ void DDXMLElement::removeChildAtIndex(size_t index)
 void DDXMLElement::removeChild(const fnd::Ref<DDXMLNode>& child)
 {
     xmlNodePtr element = elementRecord();
-    if (!element || !child || !DDXMLRecordTree::isContentKind(child->kind()))
+    if (!element || !child)
+        return;
+    // Entity references are children too (children() lists them), though positions skip them.
+    int kind = child->kind();
+    if (!DDXMLRecordTree::isContentKind(kind) && kind != XML_ENTITY_REF_NODE)
         return;
     auto record = reinterpret_cast<xmlNodePtr>(child->genericPtr());
     if (record->parent == element)

@@ -74,6 +74,7 @@ public:
     // Positions count element, text, CDATA, comment and processing-instruction children only.
     void insertChildAtIndex(const fnd::Ref<DDXMLNode>& child, size_t index);
     void removeChildAtIndex(size_t index);
+    // Frees the child (an entity reference included) when it is one of this element's.
     void removeChild(const fnd::Ref<DDXMLNode>& child);
     // Children of this element that are listed stay (in the new order); the others are freed.
     void setChildren(const Nodes& children);

@@ -14,7 +14,10 @@
 #include "xml/DDXMLWrapperAllocator.h"
 #include "xml/DDXMLXPathQuery.h"
 
+#include <libxml/globals.h>
+
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -103,6 +106,30 @@ private:
     xmlNodePtr m_inline[inlineCapacity];
     const xmlNodePtr* m_begin { nullptr };
     const xmlNodePtr* m_end { nullptr };
+};
+
+// libxml2's output settings are per thread and read by every serialisation on it, the other users
+// of libxml2 included: they are set for one dump and then put back as they were.
+class OutputSettings {
+public:
+    OutputSettings(bool noEmptyTags, bool indent)
+        : m_noEmptyTags(std::exchange(xmlSaveNoEmptyTags, noEmptyTags ? 1 : 0))
+        , m_indent(indent ? std::exchange(xmlIndentTreeOutput, 1) : xmlIndentTreeOutput)
+    {
+    }
+
+    ~OutputSettings()
+    {
+        xmlSaveNoEmptyTags = m_noEmptyTags;
+        xmlIndentTreeOutput = m_indent;
+    }
+
+    OutputSettings(const OutputSettings&) = delete;
+    OutputSettings& operator=(const OutputSettings&) = delete;
+
+private:
+    int m_noEmptyTags;
+    int m_indent;
 };
 
 bool isDocumentKind(int kind)
@@ -586,11 +613,8 @@ std::string DDXMLNode::XMLStringWithOptions(unsigned options) const
     if (!m_genericPtr)
         return {};
     initialize();
-    // libxml2 keeps these per thread, so they are set on every call.
-    xmlSaveNoEmptyTags = (options & DDXMLNodeCompactEmptyElement) ? 0 : 1;
     bool prettyPrint = options & DDXMLNodePrettyPrint;
-    if (prettyPrint)
-        xmlIndentTreeOutput = 1;
+    OutputSettings settings(!(options & DDXMLNodeCompactEmptyElement), prettyPrint);
 
     xmlDocPtr document = nullptr;
     if (kind() != XML_NAMESPACE_DECL)

@@ -476,6 +476,42 @@ TEST(DDXMLOwnershipTest, RawSurgeryRefusesRecordsOfAnotherParent)
     EXPECT_EQ(second->XMLString(), "<second></second>");
 }
 
+TEST(DDXMLOwnershipTest, EntityReferencesInAttributesOutliveTheirDeclaration)
+{
+    // Read once the document that declared the entity is gone: AddressSanitizer reports a reference
+    // still borrowing the declaration's text.
+    auto fromString = DDXMLElement::createWithXMLStringError("<!DOCTYPE r [<!ENTITY e \"entity-text\">]><r a=\"x&e;y\"/>", nullptr);
+    ASSERT_TRUE(fromString);
+    auto attribute = fromString->attributeForName("a");
+    // Out of the document, the reference has no expansion, as an undeclared one has none.
+    EXPECT_EQ(attribute->stringValue(), "xy");
+    EXPECT_EQ(fromString->XMLString(), "<r a=\"x&e;y\"></r>");
+    EXPECT_EQ(fromString->copy()->XMLString(), "<r a=\"x&e;y\"></r>");
+
+    auto source = parse("<!DOCTYPE r [<!ENTITY e \"entity-text\">]><r><p a=\"&e;\">t&e;</p></r>");
+    auto p = source->rootElement()->elementForName("p");
+    auto copiedAttribute = p->attributeForName("a")->copy();
+    auto copiedElement = p->copy();
+    EXPECT_EQ(p->attributeForName("a")->stringValue(), "entity-text");
+    p->detach();
+    auto elsewhere = parse("<s/>");
+    elsewhere->rootElement()->addChild(p);
+    source.reset();
+    EXPECT_EQ(p->attributeForName("a")->stringValue(), "");
+    EXPECT_EQ(p->stringValue(), "t");
+    EXPECT_EQ(copiedAttribute->stringValue(), "");
+    EXPECT_EQ(fnd::as<DDXMLElement>(copiedElement)->attributeForName("a")->stringValue(), "");
+    EXPECT_EQ(elsewhere->rootElement()->XMLString(), "<s><p a=\"&e;\">t&e;</p></s>");
+
+    // In a document that declares the entity (and uses it, so that libxml2 has read its text), the
+    // reference reads that declaration.
+    auto declaring = parse("<!DOCTYPE s [<!ENTITY e \"declared-here\">]><s>&e;</s>");
+    p->detach();
+    declaring->rootElement()->addChild(p);
+    elsewhere.reset();
+    EXPECT_EQ(p->attributeForName("a")->stringValue(), "declared-here");
+}
+
 TEST(DDXMLOwnershipTest, WrappersOfAWalkFollowTheEditsThatComeAfterIt)
 {
     // A walk's wrappers wait on their tree until it is first edited; every kind of edit must still
