@@ -33,7 +33,6 @@ public:
         return field;
     }
 
-    xmlKindPtr top() const { return m_top; }
     // Wrappers into the tree that are not yet on their record's list.
     DDXMLNode*& unlistedWrappers() { return m_unlistedWrappers; }
     unsigned references() const { return m_references; }
