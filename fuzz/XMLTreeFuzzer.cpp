@@ -128,6 +128,7 @@ void Run::perform(Operation operation, size_t nodeChoice, size_t otherChoice, si
         node->XMLString();
         node->XPath();
         node->description();
+        node->stringValue();
         break;
     case Operation::Release:
         m_held.erase(m_held.begin() + static_cast<std::ptrdiff_t>(number % m_held.size()));

@@ -5,15 +5,14 @@
 // the same state, is a frame of the board alone; the counters give both in milliseconds and their
 // ratio.
 
+#include "GeneratedAddressBook.h"
 #include "board/BrenzoAppDelegate.h"
 #include "board/BrenzoViewController.h"
 #include "board/PeopleListViewController.h"
 #include "board/TouchImageView.h"
 #include "platform/addressbook/AddressBook.h"
-#include "platform/addressbook/PhoneLabel.h"
 #include "platform/crypto/Base64.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/graphics/ImageContext.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Renderer.h"
@@ -22,7 +21,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -36,51 +34,6 @@
 namespace {
 
 constexpr int personCount = 5000;
-
-fnd::Ref<fnd::Data> photo(double red, double green, double blue)
-{
-    auto context = gfx::ImageContext::create({ 64, 64 }, true, 1);
-    context->setFillColor({ red, green, blue, 1 });
-    context->fillRect({ 0, 0, 64, 64 });
-    context->setFillColor({ 1, 1, 1, 1 });
-    context->fillRect({ 16, 16, 32, 32 });
-    return context->image()->pngRepresentation();
-}
-
-std::shared_ptr<ab::AddressBook> generateAddressBook()
-{
-    static const std::array<std::string_view, 16> firstNames { "Anna", "Bruno", "Chloé", "David", "Élodie", "Farid", "Greta", "Hugo", "Inès",
-        "Jonas", "Kenji", "Léa", "Marta", "Noah", "Øyvind", "Zoë" };
-    static const std::array<std::string_view, 16> lastSyllables { "mar", "tin", "ber", "ro", "lan", "do", "ström", "vik", "el", "sa", "no",
-        "ka", "ri", "zu", "pé", "ga" };
-    static const std::array<std::string_view, 6> labels { ab::PhoneLabel::mobile, ab::PhoneLabel::home, ab::PhoneLabel::work, ab::PhoneLabel::iPhone,
-        ab::PhoneLabel::main, "Cottage" };
-    const std::array<fnd::Ref<fnd::Data>, 3> photos { photo(0.8, 0.2, 0.2), photo(0.2, 0.6, 0.3), photo(0.2, 0.3, 0.8) };
-
-    auto book = ab::AddressBook::createEmpty();
-    uint32_t seed = 2024;
-    auto next = [&seed](uint32_t limit) {
-        seed = seed * 1103515245 + 12345;
-        return (seed >> 8) % limit;
-    };
-    for (int index = 0; index < personCount; ++index) {
-        std::string last;
-        for (uint32_t syllable = 0, count = 2 + next(2); syllable < count; ++syllable)
-            last += lastSyllables[next(uint32_t(lastSyllables.size()))];
-        last[0] = char(last[0] - 'a' + 'A');
-        ab::PersonDetails details;
-        details.firstName = fnd::String::create(firstNames[next(uint32_t(firstNames.size()))]);
-        details.lastName = fnd::String::create(last);
-        for (uint32_t number = 0, count = 1 + next(3); number < count; ++number) {
-            details.phoneNumbers.push_back({ fnd::String::create(labels[next(uint32_t(labels.size()))]),
-                fnd::String::create("06 " + std::to_string(10 + next(90)) + " " + std::to_string(10 + next(90)) + " " + std::to_string(10 + next(90))) });
-        }
-        if (index % 3 == 0)
-            details.imageData = photos[size_t(index) % photos.size()];
-        book->addPerson(std::move(details));
-    }
-    return book;
-}
 
 // The generated book as a vCard 3.0 export, photos inline and folded as exports fold them.
 std::filesystem::path writeVCardExport(const ab::AddressBook& book)
@@ -111,7 +64,7 @@ void showBoardWithGeneratedContacts(std::shared_ptr<BrenzoAppDelegate>& applicat
 {
     ui::Application::shared().resetForTesting();
     fnd::RunLoop::main().runUntilIdle();
-    ab::AddressBook::useBook(generateAddressBook());
+    ab::AddressBook::useBook(generateAddressBook(personCount));
     application = BrenzoAppDelegate::create();
     ui::Application::shared().setDelegate(application);
     application->loadAllContact();
@@ -206,7 +159,7 @@ BENCHMARK(BM_PickerOpenToFirstFrameOn5000People)->Unit(benchmark::kMillisecond);
 // waits for, then the opening itself.
 void BM_PickerOpenIncludingLoadingA5000PersonVCardFile(benchmark::State& state)
 {
-    auto exportFile = writeVCardExport(*generateAddressBook());
+    auto exportFile = writeVCardExport(*generateAddressBook(personCount));
     std::shared_ptr<BrenzoAppDelegate> application;
     std::shared_ptr<BrenzoViewController> board;
     std::shared_ptr<ui::Window> window;

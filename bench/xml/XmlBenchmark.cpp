@@ -3,9 +3,16 @@
 // model's options; ParsePlainDefault shows libxml2's default (a name dictionary, which makes freeing
 // slower on large documents). Repetitions run interleaved, and a closing table gives the model's
 // time against libxml2's for each step from their medians.
+//
+// The process starts and joins a thread before measuring, as the application has threads running;
+// "--single-threaded" measures a process that never started one. The walks can be counted in
+// instructions, which stay steady where times do not:
+//   valgrind --tool=callgrind --toggle-collect='*countedWalk*' xml_bench --benchmark_filter=Walk
+// and the inclusive counts of countedWalkModel and countedWalkPlain divided by their calls.
 
 #include "xml/DDXMLDocument.h"
 #include "xml/DDXMLElement.h"
+#include "support/ThreadMode.h"
 #include "support/ThroughputRecorder.h"
 
 #include <benchmark/benchmark.h>
@@ -84,6 +91,17 @@ size_t walkPlain(xmlNodePtr node)
     return visited;
 }
 
+// Entry points of one whole walk each, for counting instructions per walk.
+[[gnu::noinline]] size_t countedWalkModel(const fnd::Ref<DDXMLNode>& root)
+{
+    return walkModel(root);
+}
+
+[[gnu::noinline]] size_t countedWalkPlain(xmlNodePtr root)
+{
+    return walkPlain(root);
+}
+
 std::string serialisePlain(xmlDocPtr parsed)
 {
     xmlSaveNoEmptyTags = 1;
@@ -141,7 +159,7 @@ void WalkModel(benchmark::State& state)
 {
     auto parsed = parseModel();
     for (auto _ : state)
-        benchmark::DoNotOptimize(walkModel(parsed->rootElement()));
+        benchmark::DoNotOptimize(countedWalkModel(parsed->rootElement()));
     setBytes(state);
 }
 
@@ -149,7 +167,7 @@ void WalkPlain(benchmark::State& state)
 {
     xmlDocPtr parsed = parsePlain();
     for (auto _ : state)
-        benchmark::DoNotOptimize(walkPlain(xmlDocGetRootElement(parsed)));
+        benchmark::DoNotOptimize(countedWalkPlain(xmlDocGetRootElement(parsed)));
     xmlFreeDoc(parsed);
     setBytes(state);
 }
@@ -221,6 +239,7 @@ BENCHMARK(AllPlain)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     auto arguments = benchmarkSupport::argumentsWithSteadyDefaults(argc, argv);
+    benchmarkSupport::enterThreadMode(benchmarkSupport::takeSingleThreadedFlag(arguments));
     int argumentCount = int(arguments.size());
     benchmark::Initialize(&argumentCount, arguments.data());
     benchmarkSupport::ThroughputRecorder recorder;

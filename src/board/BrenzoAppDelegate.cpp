@@ -22,7 +22,8 @@
 #include "sharing/core/SHKConfiguration.h"
 #include "sharing/sharers/SHKRegisterSharers.h"
 
-#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,6 +35,32 @@ std::optional<std::string> text(const fnd::Ref<fnd::String>& string)
     if (!string)
         return std::nullopt;
     return string->utf8();
+}
+
+// Appends a record for each phone number of the person, as the book has it now.
+void readNumbers(const ab::AddressBook& book, ab::RecordId recordId, BrenzoAppDelegate::ContactList& records)
+{
+    auto person = book.personWithRecordId(recordId);
+    // Removed since the copy: nothing left to read.
+    if (!person)
+        return;
+    try {
+        auto numbers = person->phoneNumbers();
+        for (size_t index = 0; numbers && index < numbers->count(); ++index) {
+            auto record = KPhoneNumber::create();
+            record->setContact(person);
+            record->setFirstName(text(person->firstName()));
+            record->setLastName(text(person->lastName()));
+            record->setOrganization(text(person->organization()));
+            auto label = numbers->labelAtIndex(index);
+            record->setType(BrenzoAppDelegate::_formatLabel(label ? std::optional<std::string_view>(label->view()) : std::nullopt));
+            record->setPhone(text(numbers->valueAtIndex(index)));
+            record->setPosition(int32_t(index));
+            records.push_back(std::move(record));
+        }
+    } catch (const std::exception&) {
+        fnd::Log::write("exception !");
+    }
 }
 
 }
@@ -131,32 +158,23 @@ void BrenzoAppDelegate::loadAllContact()
     m_addressBook.publish(book);
 
     auto people = book->copyAllPeople();
-    auto ordering = ab::AddressBook::sortOrdering();
-    std::stable_sort(people.begin(), people.end(), [ordering](auto& first, auto& second) { return ab::Person::compareByName(*first, *second, ordering) < 0; });
+    auto nameOrder = ab::Person::nameOrder(people, ab::AddressBook::sortOrdering());
     peopleCopiedHook().call(*book);
 
-    for (auto& copied : people) {
-        auto person = book->personWithRecordId(copied->recordId());
-        // Removed since the copy: nothing left to read.
-        if (!person)
-            continue;
-        try {
-            auto numbers = person->phoneNumbers();
-            for (size_t index = 0; numbers && index < numbers->count(); ++index) {
-                auto record = KPhoneNumber::create();
-                record->setContact(person);
-                record->setFirstName(text(person->firstName()));
-                record->setLastName(text(person->lastName()));
-                record->setOrganization(text(person->organization()));
-                auto label = numbers->labelAtIndex(index);
-                record->setType(_formatLabel(label ? std::optional<std::string_view>(label->view()) : std::nullopt));
-                record->setPhone(text(numbers->valueAtIndex(index)));
-                record->setPosition(int32_t(index));
-                list.push_back(std::move(record));
-            }
-        } catch (const std::exception&) {
-            fnd::Log::write("exception !");
-        }
+    // People are read in the book's own order, where each lies next to the one before; their
+    // numbers are then listed in name order.
+    ContactList numbers;
+    std::vector<std::pair<size_t, size_t>> numbersOfPerson(people.size());
+    for (size_t index = 0; index < people.size(); ++index) {
+        size_t first = numbers.size();
+        readNumbers(*book, people[index]->recordId(), numbers);
+        numbersOfPerson[index] = { first, numbers.size() };
+    }
+    list.reserve(numbers.size());
+    for (uint32_t index : nameOrder) {
+        auto [first, end] = numbersOfPerson[index];
+        for (size_t number = first; number < end; ++number)
+            list.push_back(std::move(numbers[number]));
     }
     m_allContact.publish(std::make_shared<const ContactList>(std::move(list)));
 }

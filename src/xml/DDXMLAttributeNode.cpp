@@ -24,10 +24,10 @@ fnd::Ref<DDXMLAttributeNode> DDXMLAttributeNode::createWithAttrPrimitiveFreeOnDe
 {
     if (!attribute)
         return nullptr;
-    auto node = std::make_shared<DDXMLAttributeNode>(ConstructionKey(), attribute, freeOnDealloc);
-    if (!freeOnDealloc)
-        DDXMLOwnership::anchorNew(*node, DDXMLOwnership::ownerOfTreeHolding(DDXMLRecordTree::asKind(attribute)));
-    return node;
+    if (freeOnDealloc)
+        return std::make_shared<DDXMLAttributeNode>(ConstructionKey(), attribute, true);
+    initialize();
+    return std::make_shared<DDXMLAttributeNode>(ConstructionKey(), attribute, InTree { DDXMLOwnership::treeHolding(DDXMLRecordTree::asKind(attribute)) });
 }
 
 fnd::Ref<DDXMLAttributeNode> DDXMLAttributeNode::nodeWithAttrPrimitiveFreeOnDealloc(xmlAttrPtr attribute, bool freeOnDealloc)
@@ -97,7 +97,7 @@ void DDXMLAttributeNode::detach()
     if (!attribute || !attribute->parent)
         return;
     detachAttributeFromNode(attribute, attribute->parent);
-    DDXMLOwnership::takeOverCutSubtree(genericPtr(), shared_from_this());
+    DDXMLOwnership::takeOverCutSubtree(genericPtr(), this);
 }
 
 std::optional<std::string> DDXMLAttributeNode::URI() const

@@ -7,6 +7,10 @@
 class DDXMLAttributeNode final : public DDXMLNode {
 public:
     DDXMLAttributeNode(ConstructionKey, xmlAttrPtr, bool freeOnDealloc);
+    DDXMLAttributeNode(ConstructionKey key, xmlAttrPtr attribute, InTree where)
+        : DDXMLNode(key, reinterpret_cast<xmlKindPtr>(attribute), where)
+    {
+    }
 
     static fnd::Ref<DDXMLAttributeNode> createWithAttrPrimitiveFreeOnDealloc(xmlAttrPtr, bool freeOnDealloc);
     static fnd::Ref<DDXMLAttributeNode> nodeWithAttrPrimitiveFreeOnDealloc(xmlAttrPtr, bool freeOnDealloc);

@@ -35,10 +35,10 @@ fnd::Ref<DDXMLDocument> DDXMLDocument::createWithDocPrimitiveFreeOnDealloc(xmlDo
 {
     if (!document)
         return nullptr;
-    auto node = std::make_shared<DDXMLDocument>(ConstructionKey(), document, freeOnDealloc);
-    if (!freeOnDealloc)
-        DDXMLOwnership::anchorNew(*node, DDXMLOwnership::ownerOfTreeHolding(DDXMLRecordTree::asKind(document)));
-    return node;
+    if (freeOnDealloc)
+        return std::make_shared<DDXMLDocument>(ConstructionKey(), document, true);
+    initialize();
+    return std::make_shared<DDXMLDocument>(ConstructionKey(), document, InTree { DDXMLOwnership::treeHolding(DDXMLRecordTree::asKind(document)) });
 }
 
 fnd::Ref<DDXMLDocument> DDXMLDocument::nodeWithDocPrimitiveFreeOnDealloc(xmlDocPtr document, bool freeOnDealloc)
@@ -122,7 +122,7 @@ fnd::Ref<DDXMLElement> DDXMLDocument::rootElement() const
     xmlDocPtr document = documentRecord();
     if (!document)
         return nullptr;
-    return std::dynamic_pointer_cast<DDXMLElement>(wrapInTree(DDXMLRecordTree::asKind(xmlDocGetRootElement(document))));
+    return wrapInTreeAs<DDXMLElement>(xmlDocGetRootElement(document));
 }
 
 void DDXMLDocument::setRootElement(const fnd::Ref<DDXMLElement>& element)
@@ -136,8 +136,9 @@ void DDXMLDocument::setRootElement(const fnd::Ref<DDXMLElement>& element)
     if (!FND_ASSERT(!root->parent, sourceFile, "Cannot set a root element that has a parent; detach or copy first"))
         return;
 
+    DDXMLOwnership::listWrappersOnRecords(tree());
     xmlNodePtr replaced = xmlDocSetRootElement(document, root);
-    DDXMLOwnership::adoptSubtree(DDXMLRecordTree::asKind(root), treeOwner());
+    DDXMLOwnership::adoptSubtree(DDXMLRecordTree::asKind(root), tree());
     if (replaced) {
         DDXMLRecordTree::makeNamespacesSelfContained(DDXMLRecordTree::asKind(replaced));
         DDXMLRecordTree::stripDocumentLinks(DDXMLRecordTree::asKind(replaced));

@@ -10,6 +10,10 @@
 class DDXMLDocument final : public DDXMLNode {
 public:
     DDXMLDocument(ConstructionKey, xmlDocPtr, bool freeOnDealloc);
+    DDXMLDocument(ConstructionKey key, xmlDocPtr document, InTree where)
+        : DDXMLNode(key, reinterpret_cast<xmlKindPtr>(document), where)
+    {
+    }
 
     static fnd::Ref<DDXMLDocument> createWithDocPrimitiveFreeOnDealloc(xmlDocPtr, bool freeOnDealloc);
     static fnd::Ref<DDXMLDocument> nodeWithDocPrimitiveFreeOnDealloc(xmlDocPtr, bool freeOnDealloc);

@@ -38,10 +38,10 @@ fnd::Ref<DDXMLElement> DDXMLElement::createWithElementPrimitiveFreeOnDealloc(xml
 {
     if (!element)
         return nullptr;
-    auto node = std::make_shared<DDXMLElement>(ConstructionKey(), element, freeOnDealloc);
-    if (!freeOnDealloc)
-        DDXMLOwnership::anchorNew(*node, DDXMLOwnership::ownerOfTreeHolding(DDXMLRecordTree::asKind(element)));
-    return node;
+    if (freeOnDealloc)
+        return std::make_shared<DDXMLElement>(ConstructionKey(), element, true);
+    initialize();
+    return std::make_shared<DDXMLElement>(ConstructionKey(), element, InTree { DDXMLOwnership::treeHolding(DDXMLRecordTree::asKind(element)) });
 }
 
 fnd::Ref<DDXMLElement> DDXMLElement::nodeWithElementPrimitiveFreeOnDealloc(xmlNodePtr element, bool freeOnDealloc)
@@ -151,7 +151,6 @@ DDXMLElement::Elements DDXMLElement::elementsForNameUri(std::string_view name, s
     bool prefixed = !prefixForName(name).empty();
 
     Elements found;
-    fnd::Ref<DDXMLNode> owner = treeOwner();
     for (xmlNodePtr child = element->children; child; child = child->next) {
         if (child->type != XML_ELEMENT_NODE)
             continue;
@@ -164,9 +163,7 @@ DDXMLElement::Elements DDXMLElement::elementsForNameUri(std::string_view name, s
         }
         if (!matches)
             continue;
-        auto wrapper = std::make_shared<DDXMLElement>(ConstructionKey(), child, false);
-        DDXMLOwnership::anchorNew(*wrapper, owner);
-        found.push_back(std::move(wrapper));
+        found.push_back(wrapInTreeAs<DDXMLElement>(child));
     }
     return found;
 }
@@ -193,12 +190,8 @@ std::vector<fnd::Ref<DDXMLAttributeNode>> DDXMLElement::attributes() const
     xmlNodePtr element = elementRecord();
     if (!element)
         return found;
-    fnd::Ref<DDXMLNode> owner = treeOwner();
-    for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
-        auto wrapper = std::make_shared<DDXMLAttributeNode>(ConstructionKey(), attribute, false);
-        DDXMLOwnership::anchorNew(*wrapper, owner);
-        found.push_back(std::move(wrapper));
-    }
+    for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next)
+        found.push_back(wrapInTreeAs<DDXMLAttributeNode>(attribute));
     return found;
 }
 
@@ -214,7 +207,7 @@ fnd::Ref<DDXMLAttributeNode> DDXMLElement::attributeForName(std::string_view nam
             ? xmlStrQEqual(attribute->ns->prefix, attribute->name, bytes)
             : xmlStrEqual(attribute->name, bytes);
         if (matches)
-            return std::dynamic_pointer_cast<DDXMLAttributeNode>(wrapInTree(DDXMLRecordTree::asKind(attribute)));
+            return wrapInTreeAs<DDXMLAttributeNode>(attribute);
     }
     return nullptr;
 }
@@ -240,7 +233,7 @@ void DDXMLElement::addAttribute(const fnd::Ref<DDXMLNode>& node)
         removeAttributeFromNode(same, element);
     if (!xmlAddChild(element, reinterpret_cast<xmlNodePtr>(attribute)))
         return;
-    DDXMLOwnership::adoptSubtree(DDXMLRecordTree::asKind(attribute), treeOwner());
+    DDXMLOwnership::adoptSubtree(DDXMLRecordTree::asKind(attribute), tree());
 }
 
 void DDXMLElement::removeAttribute(xmlAttrPtr attribute)
@@ -306,7 +299,7 @@ void DDXMLElement::addNamespace(const fnd::Ref<DDXMLNode>& node)
         return;
     // A declaration that no wrapper owns sits somewhere else (a document's implicit xml namespace).
     bool isFree = !node->hasParent()
-        && (node->kind() != XML_NAMESPACE_DECL || DDXMLOwnership::hasOwningWrapper(node->genericPtr()));
+        && (node->kind() != XML_NAMESPACE_DECL || DDXMLOwnership::isOwnedTop(node->genericPtr()));
     if (!FND_ASSERT(isFree, sourceFile, "Cannot add a namespace with a parent; detach or copy first"))
         return;
     if (!FND_ASSERT(node->kind() == XML_NAMESPACE_DECL, sourceFile, "Not a namespace"))
@@ -323,7 +316,7 @@ void DDXMLElement::addNamespace(const fnd::Ref<DDXMLNode>& node)
             last = last->next;
         last->next = ns;
     }
-    DDXMLOwnership::adoptSubtree(DDXMLRecordTree::asKind(ns), treeOwner());
+    DDXMLOwnership::adoptSubtree(DDXMLRecordTree::asKind(ns), tree());
     DDXMLNamespaceNode::setParentOfWrappers(ns, element);
     if (isDefaultNamespace(ns))
         element->ns = ns;
@@ -393,36 +386,38 @@ void DDXMLElement::setNamespaces(const Nodes& namespaces)
         addNamespace(ns);
 }
 
-fnd::Ref<DDXMLNamespaceNode> DDXMLElement::resolveNamespaceForPrefixAtNode(std::optional<std::string_view> prefix, const fnd::Ref<DDXMLElement>& node)
+fnd::Ref<DDXMLNamespaceNode> DDXMLElement::namespaceInScope(std::optional<std::string_view> prefix) const
 {
-    xmlNodePtr start = node ? node->elementRecord() : nullptr;
-    for (xmlNodePtr element = start; element && element->type == XML_ELEMENT_NODE; element = element->parent) {
+    for (xmlNodePtr element = elementRecord(); element && element->type == XML_ELEMENT_NODE; element = element->parent) {
         for (xmlNsPtr declaration = element->nsDef; declaration; declaration = declaration->next) {
             if (prefixMatches(declaration, prefix))
-                return node->wrapNamespaceInTree(declaration, element);
+                return wrapNamespaceInTree(declaration, element);
         }
     }
     return nullptr;
+}
+
+fnd::Ref<DDXMLNamespaceNode> DDXMLElement::resolveNamespaceForPrefixAtNode(std::optional<std::string_view> prefix, const fnd::Ref<DDXMLElement>& node)
+{
+    return node ? node->namespaceInScope(prefix) : nullptr;
 }
 
 fnd::Ref<DDXMLNamespaceNode> DDXMLElement::resolveNamespaceForName(std::optional<std::string_view> name) const
 {
     if (!name)
         return nullptr;
-    auto self = std::static_pointer_cast<DDXMLElement>(std::const_pointer_cast<DDXMLNode>(shared_from_this()));
     if (name->empty())
-        return resolveNamespaceForPrefixAtNode(std::nullopt, self);
+        return namespaceInScope(std::nullopt);
     std::string prefix = prefixForName(name);
     if (prefix.empty())
         return nullptr;
-    return resolveNamespaceForPrefixAtNode(prefix, self);
+    return namespaceInScope(prefix);
 }
 
-std::optional<std::string> DDXMLElement::resolvePrefixForURIAtNode(std::string_view URI, const fnd::Ref<DDXMLElement>& node)
+std::optional<std::string> DDXMLElement::prefixInScope(std::string_view URI, xmlNodePtr start)
 {
     std::string storage;
     const xmlChar* bytes = bytesOf(URI, storage);
-    xmlNodePtr start = node ? node->elementRecord() : nullptr;
     for (xmlNodePtr element = start; element && element->type == XML_ELEMENT_NODE; element = element->parent) {
         for (xmlNsPtr declaration = element->nsDef; declaration; declaration = declaration->next) {
             if (declaration->prefix && xmlStrEqual(declaration->href, bytes))
@@ -432,10 +427,14 @@ std::optional<std::string> DDXMLElement::resolvePrefixForURIAtNode(std::string_v
     return std::nullopt;
 }
 
+std::optional<std::string> DDXMLElement::resolvePrefixForURIAtNode(std::string_view URI, const fnd::Ref<DDXMLElement>& node)
+{
+    return node ? prefixInScope(URI, node->elementRecord()) : std::nullopt;
+}
+
 std::optional<std::string> DDXMLElement::resolvePrefixForNamespaceURI(std::string_view URI) const
 {
-    auto self = std::static_pointer_cast<DDXMLElement>(std::const_pointer_cast<DDXMLNode>(shared_from_this()));
-    return resolvePrefixForURIAtNode(URI, self);
+    return prefixInScope(URI, elementRecord());
 }
 
 fnd::Ref<DDXMLElement> DDXMLElement::elementWithNameXmlns(std::string_view name, std::optional<std::string_view> ns)
@@ -476,16 +475,17 @@ void DDXMLElement::insertRecord(xmlNodePtr child, xmlNodePtr before)
 {
     // A text record may be merged into a text neighbour and freed; its wrappers must be known first.
     std::vector<DDXMLNode*> wrappersOfChild;
+    DDXMLTree* treeOfChild = DDXMLTree::ofTop(DDXMLRecordTree::asKind(child));
+    DDXMLOwnership::listWrappersOnRecords(treeOfChild);
     if (child->type == XML_TEXT_NODE)
         wrappersOfChild = DDXMLOwnership::wrappersOf(DDXMLRecordTree::asKind(child));
     xmlNodePtr result = before ? xmlAddPrevSibling(before, child) : xmlAddChild(elementRecord(), child);
     if (!result)
         return;
-    fnd::Ref<DDXMLNode> owner = treeOwner();
     if (result != child)
-        DDXMLOwnership::followMergedRecord(wrappersOfChild, DDXMLRecordTree::asKind(result), owner);
+        DDXMLOwnership::followMergedRecord(wrappersOfChild, treeOfChild, DDXMLRecordTree::asKind(result), tree());
     else
-        DDXMLOwnership::adoptSubtree(DDXMLRecordTree::asKind(child), owner);
+        DDXMLOwnership::adoptSubtree(DDXMLRecordTree::asKind(child), tree());
 }
 
 void DDXMLElement::addChild(const fnd::Ref<DDXMLNode>& child)
@@ -531,7 +531,11 @@ void DDXMLElement::removeChildAtIndex(size_t index)
 void DDXMLElement::removeChild(const fnd::Ref<DDXMLNode>& child)
 {
     xmlNodePtr element = elementRecord();
-    if (!element || !child || !DDXMLRecordTree::isContentKind(child->kind()))
+    if (!element || !child)
+        return;
+    // Entity references are children too (children() lists them), though positions skip them.
+    int kind = child->kind();
+    if (!DDXMLRecordTree::isContentKind(kind) && kind != XML_ENTITY_REF_NODE)
         return;
     auto record = reinterpret_cast<xmlNodePtr>(child->genericPtr());
     if (record->parent == element)

@@ -9,9 +9,13 @@ class DDXMLElement final : public DDXMLNode {
 public:
     using Elements = std::vector<fnd::Ref<DDXMLElement>>;
 
-    // Inline so that children() builds element wrappers without a call per child.
     DDXMLElement(ConstructionKey key, xmlNodePtr element, bool freeOnDealloc)
         : DDXMLNode(key, reinterpret_cast<xmlKindPtr>(element), freeOnDealloc)
+    {
+    }
+    // Inline so that children() builds element wrappers without a call per child.
+    DDXMLElement(ConstructionKey key, xmlNodePtr element, InTree where)
+        : DDXMLNode(key, reinterpret_cast<xmlKindPtr>(element), where)
     {
     }
 
@@ -70,6 +74,7 @@ public:
     // Positions count element, text, CDATA, comment and processing-instruction children only.
     void insertChildAtIndex(const fnd::Ref<DDXMLNode>& child, size_t index);
     void removeChildAtIndex(size_t index);
+    // Frees the child (an entity reference included) when it is one of this element's.
     void removeChild(const fnd::Ref<DDXMLNode>& child);
     // Children of this element that are listed stay (in the new order); the others are freed.
     void setChildren(const Nodes& children);
@@ -92,6 +97,9 @@ private:
     bool canAddChild(const fnd::Ref<DDXMLNode>& child) const;
     void insertRecord(xmlNodePtr child, xmlNodePtr before);
     xmlNodePtr contentChildAtPosition(size_t index, size_t& contentChildCount) const;
+    // The nearest declaration of the prefix on this element or an ancestor, with its declaring element.
+    fnd::Ref<DDXMLNamespaceNode> namespaceInScope(std::optional<std::string_view> prefix) const;
+    static std::optional<std::string> prefixInScope(std::string_view URI, xmlNodePtr start);
     // Records in `nodes` of the given kind that this element holds are detached before the element
     // frees its records of that kind, so that they can be added again.
     void keepListedRecords(const Nodes& nodes, int kind);

@@ -28,10 +28,12 @@ fnd::Ref<DDXMLNamespaceNode> DDXMLNamespaceNode::createWithNsPrimitiveNsParentFr
 {
     if (!ns)
         return nullptr;
-    auto node = std::make_shared<DDXMLNamespaceNode>(ConstructionKey(), ns, nsParent, freeOnDealloc);
-    if (!freeOnDealloc && nsParent)
-        DDXMLOwnership::anchorNew(*node, DDXMLOwnership::ownerOfTreeHolding(DDXMLRecordTree::asKind(nsParent)));
-    return node;
+    if (freeOnDealloc)
+        return std::make_shared<DDXMLNamespaceNode>(ConstructionKey(), ns, nsParent, true);
+    initialize();
+    // Declared on an element, the declaration lives in that element's tree; else it may head its own.
+    DDXMLTree* tree = DDXMLOwnership::treeHolding(nsParent ? DDXMLRecordTree::asKind(nsParent) : DDXMLRecordTree::asKind(ns));
+    return std::make_shared<DDXMLNamespaceNode>(ConstructionKey(), ns, nsParent, InTree { tree });
 }
 
 fnd::Ref<DDXMLNamespaceNode> DDXMLNamespaceNode::nodeWithNsPrimitiveNsParentFreeOnDealloc(xmlNsPtr ns, xmlNodePtr nsParent, bool freeOnDealloc)
@@ -61,8 +63,8 @@ void DDXMLNamespaceNode::setNsParentPtr(xmlNodePtr nsParent)
     m_nsParentPtr = nsParent;
     // A wrapper that does not own its record must keep the declaring element's tree alive.
     if (!freeOnDealloc() && nsParent) {
-        DDXMLOwnership::ReleasePool pool;
-        DDXMLOwnership::anchor(*this, DDXMLOwnership::ownerOfTreeHolding(DDXMLRecordTree::asKind(nsParent)), pool);
+        DDXMLOwnership::DeferredReleases releases;
+        DDXMLOwnership::moveToTree(*this, DDXMLOwnership::treeHolding(DDXMLRecordTree::asKind(nsParent)), releases);
     }
 }
 
@@ -147,7 +149,7 @@ fnd::Ref<DDXMLDocument> DDXMLNamespaceNode::rootDocument() const
 {
     if (!nsRecord() || !m_nsParentPtr || !m_nsParentPtr->doc)
         return nullptr;
-    return std::dynamic_pointer_cast<DDXMLDocument>(wrapInTree(DDXMLRecordTree::asKind(m_nsParentPtr->doc)));
+    return wrapInTreeAs<DDXMLDocument>(m_nsParentPtr->doc);
 }
 
 fnd::Ref<DDXMLNode> DDXMLNamespaceNode::parent() const
@@ -218,7 +220,7 @@ void DDXMLNamespaceNode::detach()
     }
     detachNamespaceFromNode(ns, declaringElement);
     setParentOfWrappers(ns, nullptr);
-    DDXMLOwnership::takeOverCutSubtree(genericPtr(), shared_from_this());
+    DDXMLOwnership::takeOverCutSubtree(genericPtr(), this);
 }
 
 xmlKindPtr DDXMLNamespaceNode::XPathPreProcess(std::string& path) const

@@ -8,6 +8,11 @@
 class DDXMLNamespaceNode final : public DDXMLNode {
 public:
     DDXMLNamespaceNode(ConstructionKey, xmlNsPtr, xmlNodePtr nsParent, bool freeOnDealloc);
+    DDXMLNamespaceNode(ConstructionKey key, xmlNsPtr ns, xmlNodePtr nsParent, InTree where)
+        : DDXMLNode(key, reinterpret_cast<xmlKindPtr>(ns), where)
+        , m_nsParentPtr(nsParent)
+    {
+    }
 
     static fnd::Ref<DDXMLNamespaceNode> createWithNsPrimitiveNsParentFreeOnDealloc(xmlNsPtr, xmlNodePtr nsParent, bool freeOnDealloc);
     static fnd::Ref<DDXMLNamespaceNode> nodeWithNsPrimitiveNsParentFreeOnDealloc(xmlNsPtr, xmlNodePtr nsParent, bool freeOnDealloc);

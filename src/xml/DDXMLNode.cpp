@@ -14,6 +14,11 @@
 #include "xml/DDXMLWrapperAllocator.h"
 #include "xml/DDXMLXPathQuery.h"
 
+#include <libxml/globals.h>
+
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr const char* sourceFile = "Classes/DDXML/DDXMLNode";
@@ -33,45 +38,99 @@ std::optional<std::string> takeString(xmlChar* text)
     return string;
 }
 
-// The children of `parent` in order, in the thread's scratch list. The sibling list is followed
-// from both ends at once: each record lies apart from the last and must be fetched before the
-// next can be, so two chains wait half as long as one. What a walk reads of each child next (its
-// name and its first and last children) is fetched on the way.
-std::vector<xmlNodePtr>& childRecords(xmlNodePtr parent)
-{
-    thread_local std::vector<xmlNodePtr> records;
-    thread_local std::vector<xmlNodePtr> fromLast;
-    records.clear();
-    fromLast.clear();
-    auto prefetchContents = [](xmlNodePtr child) {
+// The children of a record in order. A child record lies past the whole subtree of the one before
+// it, so each must come from memory before the next is known: the list is followed from both ends
+// at once, two chains waiting half as long as one, and what a walk reads of each child next (its
+// name, its first and last children) is fetched on the way.
+class ChildRecords {
+public:
+    explicit ChildRecords(xmlNodePtr parent)
+    {
+        xmlNodePtr first = parent->children;
+        xmlNodePtr last = parent->last;
+        // The chain from the first child fills the buffer from its start, the one from the last
+        // child from its end; they close the gap when they meet.
+        size_t front = 0;
+        size_t back = inlineCapacity;
+        while (first && last) {
+            if (back - front < 2) {
+                takeLongList(parent);
+                return;
+            }
+            fetchContents(first);
+            m_inline[front++] = first;
+            if (first == last)
+                break;
+            fetchContents(last);
+            m_inline[--back] = last;
+            if (first->next == last)
+                break;
+            first = first->next;
+            last = last->prev;
+        }
+        std::copy(m_inline + back, m_inline + inlineCapacity, m_inline + front);
+        m_begin = m_inline;
+        m_end = m_inline + front + (inlineCapacity - back);
+        for (xmlNodePtr child : *this) {
+            if (xmlNodePtr firstGrandchild = child->children)
+                __builtin_prefetch(firstGrandchild->next);
+            if (xmlNodePtr lastGrandchild = child->last)
+                __builtin_prefetch(lastGrandchild->prev);
+        }
+    }
+
+    size_t size() const { return size_t(m_end - m_begin); }
+    const xmlNodePtr* begin() const { return m_begin; }
+    const xmlNodePtr* end() const { return m_end; }
+
+private:
+    static void fetchContents(xmlNodePtr child)
+    {
         __builtin_prefetch(child->name);
         __builtin_prefetch(child->children);
         __builtin_prefetch(child->last);
-    };
-    xmlNodePtr first = parent->children;
-    xmlNodePtr last = parent->last;
-    while (first && last) {
-        prefetchContents(first);
-        records.push_back(first);
-        if (first == last)
-            break;
-        prefetchContents(last);
-        fromLast.push_back(last);
-        if (first->next == last)
-            break;
-        first = first->next;
-        last = last->prev;
     }
-    records.insert(records.end(), fromLast.rbegin(), fromLast.rend());
-    // One level further, independently for every child: the second and next-to-last grandchildren.
-    for (xmlNodePtr child : records) {
-        if (xmlNodePtr firstGrandchild = child->children)
-            __builtin_prefetch(firstGrandchild->next);
-        if (xmlNodePtr lastGrandchild = child->last)
-            __builtin_prefetch(lastGrandchild->prev);
+
+    // A long list goes into the thread's scratch list, which is read before anything can need it again.
+    void takeLongList(xmlNodePtr parent)
+    {
+        thread_local std::vector<xmlNodePtr> longList;
+        longList.clear();
+        for (xmlNodePtr child = parent->children; child; child = child->next)
+            longList.push_back(child);
+        m_begin = longList.data();
+        m_end = m_begin + longList.size();
     }
-    return records;
-}
+
+    static constexpr size_t inlineCapacity = 64;
+    xmlNodePtr m_inline[inlineCapacity];
+    const xmlNodePtr* m_begin { nullptr };
+    const xmlNodePtr* m_end { nullptr };
+};
+
+// libxml2's output settings are per thread and read by every serialisation on it, the other users
+// of libxml2 included: they are set for one dump and then put back as they were.
+class OutputSettings {
+public:
+    OutputSettings(bool noEmptyTags, bool indent)
+        : m_noEmptyTags(std::exchange(xmlSaveNoEmptyTags, noEmptyTags ? 1 : 0))
+        , m_indent(indent ? std::exchange(xmlIndentTreeOutput, 1) : xmlIndentTreeOutput)
+    {
+    }
+
+    ~OutputSettings()
+    {
+        xmlSaveNoEmptyTags = m_noEmptyTags;
+        xmlIndentTreeOutput = m_indent;
+    }
+
+    OutputSettings(const OutputSettings&) = delete;
+    OutputSettings& operator=(const OutputSettings&) = delete;
+
+private:
+    int m_noEmptyTags;
+    int m_indent;
+};
 
 bool isDocumentKind(int kind)
 {
@@ -82,19 +141,13 @@ bool isDocumentKind(int kind)
 
 DDXMLNode::DDXMLNode(ConstructionKey, xmlKindPtr record, bool freeOnDealloc)
     : m_genericPtr(record)
-    , m_freeOnDealloc(record && freeOnDealloc)
 {
     initialize();
-    DDXMLOwnership::registerWrapper(*this);
-}
-
-DDXMLNode::~DDXMLNode()
-{
-    DDXMLOwnership::unregisterWrapper(*this);
-    if (m_freeOnDealloc && m_genericPtr)
-        DDXMLOwnership::freeOwnedRecord(*this);
-    if (m_treeOwner)
-        m_treeOwner->m_anchoredWrapperCount--;
+    if (!record)
+        return;
+    listOnRecord();
+    if (freeOnDealloc)
+        DDXMLOwnership::takeOwnership(*this);
 }
 
 void DDXMLNode::initialize()
@@ -102,30 +155,41 @@ void DDXMLNode::initialize()
     DDXMLLastError::installOnCurrentThread();
 }
 
-fnd::Ref<DDXMLNode> DDXMLNode::wrapperForKind(xmlKindPtr record, bool freeOnDealloc)
+template<typename Where>
+fnd::Ref<DDXMLNode> DDXMLNode::wrapperOfKind(xmlKindPtr record, Where where)
 {
     switch (DDXMLRecordTree::kindOf(record)) {
     case XML_ELEMENT_NODE:
-        return std::allocate_shared<DDXMLElement>(DDXMLWrapperAllocator<DDXMLElement>(), ConstructionKey(), reinterpret_cast<xmlNodePtr>(record), freeOnDealloc);
+        return std::allocate_shared<DDXMLElement>(DDXMLWrapperAllocator<DDXMLElement>(), ConstructionKey(), reinterpret_cast<xmlNodePtr>(record), where);
     case XML_ATTRIBUTE_NODE:
-        return std::allocate_shared<DDXMLAttributeNode>(DDXMLWrapperAllocator<DDXMLAttributeNode>(), ConstructionKey(), reinterpret_cast<xmlAttrPtr>(record), freeOnDealloc);
+        return std::allocate_shared<DDXMLAttributeNode>(DDXMLWrapperAllocator<DDXMLAttributeNode>(), ConstructionKey(), reinterpret_cast<xmlAttrPtr>(record), where);
     case XML_DOCUMENT_NODE:
-        return std::make_shared<DDXMLDocument>(ConstructionKey(), reinterpret_cast<xmlDocPtr>(record), freeOnDealloc);
+        return std::allocate_shared<DDXMLDocument>(DDXMLWrapperAllocator<DDXMLDocument>(), ConstructionKey(), reinterpret_cast<xmlDocPtr>(record), where);
     case XML_NAMESPACE_DECL:
-        return std::allocate_shared<DDXMLNamespaceNode>(DDXMLWrapperAllocator<DDXMLNamespaceNode>(), ConstructionKey(), reinterpret_cast<xmlNsPtr>(record), nullptr, freeOnDealloc);
+        return std::allocate_shared<DDXMLNamespaceNode>(DDXMLWrapperAllocator<DDXMLNamespaceNode>(), ConstructionKey(), reinterpret_cast<xmlNsPtr>(record), nullptr, where);
     default:
-        return std::allocate_shared<DDXMLNode>(DDXMLWrapperAllocator<DDXMLNode>(), ConstructionKey(), record, freeOnDealloc);
+        return std::allocate_shared<DDXMLNode>(DDXMLWrapperAllocator<DDXMLNode>(), ConstructionKey(), record, where);
     }
+}
+
+fnd::Ref<DDXMLNode> DDXMLNode::wrapperForKind(xmlKindPtr record, InTree where)
+{
+    return wrapperOfKind(record, where);
+}
+
+fnd::Ref<DDXMLNode> DDXMLNode::wrapperForKind(xmlKindPtr record, bool freeOnDealloc)
+{
+    return wrapperOfKind(record, freeOnDealloc);
 }
 
 fnd::Ref<DDXMLNode> DDXMLNode::createWithPrimitiveFreeOnDealloc(xmlKindPtr record, bool freeOnDealloc)
 {
     if (!record)
         return nullptr;
-    auto node = std::make_shared<DDXMLNode>(ConstructionKey(), record, freeOnDealloc);
-    if (!freeOnDealloc)
-        DDXMLOwnership::anchorNew(*node, DDXMLOwnership::ownerOfTreeHolding(record));
-    return node;
+    initialize();
+    if (freeOnDealloc)
+        return std::make_shared<DDXMLNode>(ConstructionKey(), record, true);
+    return std::make_shared<DDXMLNode>(ConstructionKey(), record, InTree { DDXMLOwnership::treeHolding(record) });
 }
 
 fnd::Ref<DDXMLNode> DDXMLNode::nodeWithPrimitiveFreeOnDealloc(xmlKindPtr record, bool freeOnDealloc)
@@ -137,10 +201,10 @@ fnd::Ref<DDXMLNode> DDXMLNode::nodeWithUnknownPrimitiveFreeOnDealloc(xmlKindPtr 
 {
     if (!record)
         return nullptr;
-    auto node = wrapperForKind(record, freeOnDealloc);
-    if (!freeOnDealloc)
-        DDXMLOwnership::anchorNew(*node, DDXMLOwnership::ownerOfTreeHolding(record));
-    return node;
+    initialize();
+    if (freeOnDealloc)
+        return wrapperForKind(record, true);
+    return wrapperForKind(record, InTree { DDXMLOwnership::treeHolding(record) });
 }
 
 // MARK: - Factories
@@ -222,29 +286,11 @@ xmlNodePtr DDXMLNode::nodeRecord() const
     return DDXMLRecordTree::asNode(m_genericPtr);
 }
 
-fnd::Ref<DDXMLNode> DDXMLNode::treeOwner() const
-{
-    if (m_freeOnDealloc)
-        return std::const_pointer_cast<DDXMLNode>(shared_from_this());
-    return m_treeOwner;
-}
-
-fnd::Ref<DDXMLNode> DDXMLNode::wrapInTree(xmlKindPtr record) const
-{
-    if (!record)
-        return nullptr;
-    auto node = wrapperForKind(record, false);
-    DDXMLOwnership::anchorNew(*node, treeOwner());
-    return node;
-}
-
 fnd::Ref<DDXMLNamespaceNode> DDXMLNode::wrapNamespaceInTree(xmlNsPtr ns, xmlNodePtr declaringElement) const
 {
     if (!ns)
         return nullptr;
-    auto node = std::allocate_shared<DDXMLNamespaceNode>(DDXMLWrapperAllocator<DDXMLNamespaceNode>(), ConstructionKey(), ns, declaringElement, false);
-    DDXMLOwnership::anchorNew(*node, treeOwner());
-    return node;
+    return std::allocate_shared<DDXMLNamespaceNode>(DDXMLWrapperAllocator<DDXMLNamespaceNode>(), ConstructionKey(), ns, declaringElement, InTree { m_tree });
 }
 
 // MARK: - Queries
@@ -315,7 +361,7 @@ fnd::Ref<DDXMLDocument> DDXMLNode::rootDocument() const
     xmlNodePtr node = nodeRecord();
     if (!node || !node->doc)
         return nullptr;
-    return std::dynamic_pointer_cast<DDXMLDocument>(wrapInTree(DDXMLRecordTree::asKind(node->doc)));
+    return wrapInTreeAs<DDXMLDocument>(node->doc);
 }
 
 fnd::Ref<DDXMLNode> DDXMLNode::parent() const
@@ -344,16 +390,17 @@ std::optional<DDXMLNode::Nodes> DDXMLNode::children() const
 {
     if (!DDXMLRecordTree::isChildBearingKind(kind()))
         return std::nullopt;
-    std::vector<xmlNodePtr>& records = childRecords(nodeRecord());
-    Nodes nodes;
-    nodes.reserve(records.size());
-    // A wrapper that owns its record is the owner; any other borrows its own reference to it.
-    fnd::Ref<DDXMLNode> self = m_freeOnDealloc ? treeOwner() : nullptr;
-    const fnd::Ref<DDXMLNode>& owner = m_freeOnDealloc ? self : m_treeOwner;
+    ChildRecords records(nodeRecord());
+    std::optional<Nodes> nodes(std::in_place);
+    nodes->reserve(records.size());
+    // Elements and texts are nearly all of a walk: they are made here without a call each.
     for (xmlNodePtr child : records) {
-        auto wrapper = wrapperForKind(DDXMLRecordTree::asKind(child), false);
-        DDXMLOwnership::anchorNew(*wrapper, owner);
-        nodes.push_back(std::move(wrapper));
+        if (child->type == XML_ELEMENT_NODE)
+            nodes->push_back(std::allocate_shared<DDXMLElement>(DDXMLWrapperAllocator<DDXMLElement>(), ConstructionKey(), child, InTree { m_tree }));
+        else if (child->type == XML_TEXT_NODE)
+            nodes->push_back(std::allocate_shared<DDXMLNode>(DDXMLWrapperAllocator<DDXMLNode>(), ConstructionKey(), DDXMLRecordTree::asKind(child), InTree { m_tree }));
+        else
+            nodes->push_back(wrapperForKind(DDXMLRecordTree::asKind(child), InTree { m_tree }));
     }
     return nodes;
 }
@@ -421,7 +468,7 @@ void DDXMLNode::detach()
         return;
     xmlNodePtr node = nodeRecord();
     detachChildFromNode(node, node->parent);
-    DDXMLOwnership::takeOverCutSubtree(m_genericPtr, shared_from_this());
+    DDXMLOwnership::takeOverCutSubtree(m_genericPtr, this);
 }
 
 std::optional<std::string> DDXMLNode::localName() const
@@ -566,11 +613,8 @@ std::string DDXMLNode::XMLStringWithOptions(unsigned options) const
     if (!m_genericPtr)
         return {};
     initialize();
-    // libxml2 keeps these per thread, so they are set on every call.
-    xmlSaveNoEmptyTags = (options & DDXMLNodeCompactEmptyElement) ? 0 : 1;
     bool prettyPrint = options & DDXMLNodePrettyPrint;
-    if (prettyPrint)
-        xmlIndentTreeOutput = 1;
+    OutputSettings settings(!(options & DDXMLNodeCompactEmptyElement), prettyPrint);
 
     xmlDocPtr document = nullptr;
     if (kind() != XML_NAMESPACE_DECL)
@@ -631,6 +675,7 @@ void DDXMLNode::detachChildFromNodeAndNullifyPointers(xmlNodePtr child, xmlNodeP
     // Unlinking a record from a list it is not in would corrupt that list.
     if (!child || !node || child->parent != node)
         return;
+    DDXMLOwnership::listWrappersOfTreeHolding(node);
     DDXMLRecordTree::unlinkChild(child, node);
     if (!nullifyPointers)
         return;
@@ -659,6 +704,7 @@ void DDXMLNode::removeAllChildrenFromNode(xmlNodePtr node)
 {
     if (!node)
         return;
+    DDXMLOwnership::listWrappersOfTreeHolding(node);
     for (xmlNodePtr child = node->children; child;) {
         xmlNodePtr next = child->next;
         DDXMLOwnership::freeRemovedRecord(DDXMLRecordTree::asKind(child));
@@ -672,6 +718,7 @@ void DDXMLNode::detachAttributeFromNodeAndNullifyPointers(xmlAttrPtr attribute, 
 {
     if (!attribute || !node || attribute->parent != node)
         return;
+    DDXMLOwnership::listWrappersOfTreeHolding(node);
     DDXMLRecordTree::unlinkAttribute(attribute, node);
     if (!nullifyPointers)
         return;
@@ -700,6 +747,7 @@ void DDXMLNode::removeAllAttributesFromNode(xmlNodePtr node)
 {
     if (!node || node->type != XML_ELEMENT_NODE)
         return;
+    DDXMLOwnership::listWrappersOfTreeHolding(node);
     for (xmlAttrPtr attribute = node->properties; attribute;) {
         xmlAttrPtr next = attribute->next;
         DDXMLOwnership::freeRemovedRecord(DDXMLRecordTree::asKind(attribute));
@@ -712,6 +760,7 @@ void DDXMLNode::detachNamespaceFromNode(xmlNsPtr ns, xmlNodePtr node)
 {
     if (!ns || !node || node->type != XML_ELEMENT_NODE)
         return;
+    DDXMLOwnership::listWrappersOfTreeHolding(node);
     if (!DDXMLRecordTree::unlinkNamespace(ns, node)) {
         // Declared elsewhere: it only stops being the element's namespace.
         if (node->ns == ns)
@@ -738,6 +787,7 @@ void DDXMLNode::removeAllNamespacesFromNode(xmlNodePtr node)
 {
     if (!node || node->type != XML_ELEMENT_NODE)
         return;
+    DDXMLOwnership::listWrappersOfTreeHolding(node);
     xmlNsPtr declaration = node->nsDef;
     node->nsDef = nullptr;
     node->ns = nullptr;

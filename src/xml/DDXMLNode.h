@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Object.h"
+#include "xml/DDXMLKind.h"
+#include "xml/DDXMLTree.h"
 #include "xml/DDXMLWrapperAllocator.h"
 
 #include <libxml/tree.h>
@@ -18,29 +20,6 @@ class DDXMLNamespaceNode;
 class DDXMLOwnership;
 class DDXMLXPathQuery;
 
-// Every libxml2 record (node, attribute, namespace declaration, document) begins with a pointer
-// followed by its kind, so the kind can be read before the record's real type is known.
-struct _xmlKind {
-    void* ignore;
-    xmlElementType type;
-};
-using xmlKindPtr = _xmlKind*;
-
-// kind() answers libxml2's record kind numbers.
-enum DDXMLNodeKind : int {
-    DDXMLInvalidKind = 0,
-    DDXMLElementKind = XML_ELEMENT_NODE,
-    DDXMLAttributeKind = XML_ATTRIBUTE_NODE,
-    DDXMLTextKind = XML_TEXT_NODE,
-    DDXMLCDataKind = XML_CDATA_SECTION_NODE,
-    DDXMLEntityReferenceKind = XML_ENTITY_REF_NODE,
-    DDXMLProcessingInstructionKind = XML_PI_NODE,
-    DDXMLCommentKind = XML_COMMENT_NODE,
-    DDXMLDocumentKind = XML_DOCUMENT_NODE,
-    DDXMLDTDKind = XML_DTD_NODE,
-    DDXMLNamespaceKind = XML_NAMESPACE_DECL,
-};
-
 // Bits of XMLStringWithOptions(); other bits are ignored.
 enum : unsigned {
     // An element without children is written as one empty-element tag ("<a/>" instead of "<a></a>").
@@ -54,12 +33,12 @@ enum : unsigned {
 void xml_store_last_error(void* userData, xmlErrorPtr error);
 
 // A wrapper of one libxml2 record. Parses, factories and copies own their record and free it when
-// the wrapper dies; navigation returns new wrappers that do not own their record but keep the
-// owner of their tree alive, so a tree lives while any wrapper into it lives. Inserting a record
-// into a tree hands its ownership to that tree, detaching takes it back, and removal frees at once:
-// wrappers of freed records are left without a record (kind 0), on which every operation is inert.
+// the wrapper dies; navigation returns new wrappers that do not own their record but keep its tree
+// alive, so a tree lives while any wrapper into it lives. Inserting a record into a tree hands its
+// ownership to that tree, detaching takes it back, and removal frees at once: wrappers of freed
+// records are left without a record (kind 0), on which every operation is inert.
 // A tree and its wrappers are used from one thread at a time.
-class DDXMLNode : public fnd::Object, public std::enable_shared_from_this<DDXMLNode> {
+class DDXMLNode : public fnd::Object {
 protected:
     struct ConstructionKey {
         explicit ConstructionKey() = default;
@@ -69,16 +48,47 @@ public:
     // Lists of nodes come from the wrapper pool, as the wrappers do: a walk makes one per element.
     using Nodes = std::vector<fnd::Ref<DDXMLNode>, DDXMLWrapperAllocator<fnd::Ref<DDXMLNode>>>;
 
+    // A wrapper that owns its record, or with `freeOnDealloc` false one that neither owns its record
+    // nor keeps a tree alive.
     DDXMLNode(ConstructionKey, xmlKindPtr record, bool freeOnDealloc);
-    ~DDXMLNode() override;
+
+    // A wrapper of a record (never null) that it does not own, keeping `tree` alive (none: a record
+    // that the model does not own). Navigation makes these by the thousand, so this stays inline
+    // and cheap.
+    struct InTree {
+        DDXMLTree* tree;
+    };
+    DDXMLNode(ConstructionKey, xmlKindPtr record, InTree where)
+        : m_genericPtr(record)
+        , m_tree(where.tree)
+    {
+        if (m_tree) {
+            m_tree->retain();
+            listOnTree();
+        } else if (m_genericPtr) {
+            listOnRecord();
+        }
+    }
+
+    ~DDXMLNode() override
+    {
+        if (m_listedOnRecord)
+            unlistFromRecord();
+        else if (m_tree)
+            unlistFromTree();
+        if (m_tree)
+            m_tree->release();
+    }
+
     DDXMLNode(const DDXMLNode&) = delete;
     DDXMLNode& operator=(const DDXMLNode&) = delete;
 
     // Prepares libxml2 for the model once per process and installs the error handler on the calling
-    // thread; every wrapper calls it, so callers never need to.
+    // thread; parsing, the factories, serialisation, XPath and lastError() call it, so callers never
+    // need to.
     static void initialize();
 
-    // Wrappers over existing records. A non-owning wrapper of a record in a tree owned by a wrapper
+    // Wrappers over existing records. A non-owning wrapper of a record in a tree the model owns
     // keeps that tree alive; the model uses the records' _private field for its bookkeeping.
     static fnd::Ref<DDXMLNode> createWithPrimitiveFreeOnDealloc(xmlKindPtr, bool freeOnDealloc);
     static fnd::Ref<DDXMLNode> nodeWithPrimitiveFreeOnDealloc(xmlKindPtr, bool freeOnDealloc);
@@ -178,25 +188,84 @@ public:
 
 protected:
     xmlNodePtr nodeRecord() const;
-    // The wrapper that owns this record's tree: this one when it owns its record.
-    fnd::Ref<DDXMLNode> treeOwner() const;
-    // A non-owning wrapper of a record in this wrapper's tree.
-    fnd::Ref<DDXMLNode> wrapInTree(xmlKindPtr record) const;
+    // The tree this wrapper keeps alive, nullptr for a record the model does not own.
+    DDXMLTree* tree() const { return m_tree; }
+    // A non-owning wrapper of a record in this wrapper's tree, of the class that suits its kind.
+    fnd::Ref<DDXMLNode> wrapInTree(xmlKindPtr record) const { return record ? wrapperForKind(record, InTree { m_tree }) : nullptr; }
+    // The same when the record's class is known.
+    template<typename Wrapper, typename Record>
+    fnd::Ref<Wrapper> wrapInTreeAs(Record* record) const
+    {
+        if (!record)
+            return nullptr;
+        return std::allocate_shared<Wrapper>(DDXMLWrapperAllocator<Wrapper>(), ConstructionKey(), record, InTree { m_tree });
+    }
     fnd::Ref<DDXMLNamespaceNode> wrapNamespaceInTree(xmlNsPtr, xmlNodePtr declaringElement) const;
 
 private:
     friend class DDXMLOwnership;
     friend class DDXMLXPathQuery;
 
-    // A wrapper of the class that suits the record's kind, not yet keeping any tree alive.
+    // A wrapper of the class that suits the record's kind.
+    static fnd::Ref<DDXMLNode> wrapperForKind(xmlKindPtr record, InTree);
     static fnd::Ref<DDXMLNode> wrapperForKind(xmlKindPtr record, bool freeOnDealloc);
+    template<typename Where>
+    static fnd::Ref<DDXMLNode> wrapperOfKind(xmlKindPtr record, Where);
 
-    xmlKindPtr m_genericPtr;
-    bool m_freeOnDealloc;
-    // Kept alive by non-owning wrappers: the wrapper whose record is the top of this record's tree.
-    fnd::Ref<DDXMLNode> m_treeOwner;
-    unsigned m_anchoredWrapperCount { 0 };
-    // The wrappers of one record form a list that starts at the record's _private field.
-    DDXMLNode* m_previousWrapperOfRecord { nullptr };
-    DDXMLNode* m_nextWrapperOfRecord { nullptr };
+    // A wrapper is on one list: its record's (DDXMLTree::wrapperListOf), or its tree's until an edit
+    // of the tree moves it to its record's.
+    void listOnRecord()
+    {
+        void*& head = DDXMLTree::wrapperListOf(m_genericPtr);
+        auto first = static_cast<DDXMLNode*>(head);
+        m_previousWrapper = nullptr;
+        m_nextWrapper = first;
+        if (first)
+            first->m_previousWrapper = this;
+        head = this;
+        m_listedOnRecord = true;
+    }
+
+    void unlistFromRecord()
+    {
+        if (m_previousWrapper)
+            m_previousWrapper->m_nextWrapper = m_nextWrapper;
+        else if (m_genericPtr)
+            DDXMLTree::wrapperListOf(m_genericPtr) = m_nextWrapper;
+        if (m_nextWrapper)
+            m_nextWrapper->m_previousWrapper = m_previousWrapper;
+        m_previousWrapper = nullptr;
+        m_nextWrapper = nullptr;
+        m_listedOnRecord = false;
+    }
+
+    void listOnTree()
+    {
+        DDXMLNode*& head = m_tree->unlistedWrappers();
+        m_previousWrapper = nullptr;
+        m_nextWrapper = head;
+        if (head)
+            head->m_previousWrapper = this;
+        head = this;
+    }
+
+    void unlistFromTree()
+    {
+        if (m_previousWrapper)
+            m_previousWrapper->m_nextWrapper = m_nextWrapper;
+        else
+            m_tree->unlistedWrappers() = m_nextWrapper;
+        if (m_nextWrapper)
+            m_nextWrapper->m_previousWrapper = m_previousWrapper;
+        m_previousWrapper = nullptr;
+        m_nextWrapper = nullptr;
+    }
+
+    xmlKindPtr m_genericPtr { nullptr };
+    // Every wrapper into a tree keeps it alive, the owning one included.
+    DDXMLTree* m_tree { nullptr };
+    DDXMLNode* m_previousWrapper { nullptr };
+    DDXMLNode* m_nextWrapper { nullptr };
+    bool m_freeOnDealloc { false };
+    bool m_listedOnRecord { false };
 };

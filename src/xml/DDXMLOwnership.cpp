@@ -1,16 +1,23 @@
 #include "xml/DDXMLOwnership.h"
 
-#include "platform/foundation/Assertion.h"
 #include "xml/DDXMLPrivateNamespaces.h"
 #include "xml/DDXMLRecordTree.h"
+
+#include <utility>
 
 namespace {
 
 DDXMLNode* firstWrapperOf(xmlKindPtr record)
 {
-    return static_cast<DDXMLNode*>(DDXMLRecordTree::privateField(record));
+    return static_cast<DDXMLNode*>(DDXMLTree::wrapperListOf(record));
 }
 
+}
+
+DDXMLOwnership::DeferredReleases::~DeferredReleases()
+{
+    for (DDXMLTree* tree : m_trees)
+        tree->release();
 }
 
 std::vector<DDXMLNode*> DDXMLOwnership::wrappersOf(xmlKindPtr record)
@@ -18,110 +25,122 @@ std::vector<DDXMLNode*> DDXMLOwnership::wrappersOf(xmlKindPtr record)
     std::vector<DDXMLNode*> wrappers;
     if (!record)
         return wrappers;
-    for (DDXMLNode* wrapper = firstWrapperOf(record); wrapper; wrapper = wrapper->m_nextWrapperOfRecord)
+    for (DDXMLNode* wrapper = firstWrapperOf(record); wrapper; wrapper = wrapper->m_nextWrapper)
         wrappers.push_back(wrapper);
     return wrappers;
 }
 
-bool DDXMLOwnership::hasOwningWrapper(xmlKindPtr record)
+DDXMLTree* DDXMLOwnership::treeHolding(xmlKindPtr record)
 {
-    for (DDXMLNode* wrapper = firstWrapperOf(record); wrapper; wrapper = wrapper->m_nextWrapperOfRecord) {
-        if (wrapper->m_freeOnDealloc)
-            return true;
-    }
-    return false;
+    if (!record || record->type == XML_NAMESPACE_DECL)
+        return DDXMLTree::ofTop(record);
+    return DDXMLTree::ofTop(DDXMLRecordTree::asKind(DDXMLRecordTree::topOf(DDXMLRecordTree::asNode(record))));
 }
 
-void DDXMLOwnership::anchor(DDXMLNode& wrapper, const fnd::Ref<DDXMLNode>& owner, ReleasePool& pool)
+void DDXMLOwnership::takeOwnership(DDXMLNode& owner)
 {
-    DDXMLNode* newOwner = owner.get() == &wrapper ? nullptr : owner.get();
-    if (wrapper.m_treeOwner.get() == newOwner)
+    DDXMLTree* tree = DDXMLTree::ofTop(owner.m_genericPtr);
+    if (!tree)
+        tree = DDXMLTree::create(owner.m_genericPtr);
+    DeferredReleases releases;
+    moveToTree(owner, tree, releases);
+    owner.m_freeOnDealloc = true;
+}
+
+void DDXMLOwnership::listWrappersOnRecords(DDXMLTree* tree)
+{
+    if (!tree)
         return;
-    if (wrapper.m_treeOwner) {
-        wrapper.m_treeOwner->m_anchoredWrapperCount--;
-        pool.push_back(std::move(wrapper.m_treeOwner));
+    for (DDXMLNode* wrapper = std::exchange(tree->unlistedWrappers(), nullptr); wrapper;) {
+        DDXMLNode* next = wrapper->m_nextWrapper;
+        wrapper->listOnRecord();
+        wrapper = next;
     }
-    wrapper.m_treeOwner = newOwner ? owner : nullptr;
-    if (newOwner)
-        newOwner->m_anchoredWrapperCount++;
 }
 
-fnd::Ref<DDXMLNode> DDXMLOwnership::ownerOfTreeHolding(xmlKindPtr record)
+void DDXMLOwnership::listWrappersOfTreeHolding(xmlNodePtr node)
 {
-    xmlNodePtr top = DDXMLRecordTree::topOf(DDXMLRecordTree::asNode(record));
-    if (!top)
-        return nullptr;
-    for (DDXMLNode* wrapper = firstWrapperOf(DDXMLRecordTree::asKind(top)); wrapper; wrapper = wrapper->m_nextWrapperOfRecord) {
-        if (wrapper->m_freeOnDealloc)
-            return wrapper->shared_from_this();
-    }
-    return nullptr;
+    if (node)
+        listWrappersOnRecords(treeHolding(DDXMLRecordTree::asKind(node)));
 }
 
-void DDXMLOwnership::adoptSubtree(xmlKindPtr top, const fnd::Ref<DDXMLNode>& owner)
+void DDXMLOwnership::moveToTree(DDXMLNode& wrapper, DDXMLTree* tree, DeferredReleases& releases)
 {
-    ReleasePool pool;
-    DDXMLNode* first = firstWrapperOf(top);
-    // Common case: one owning wrapper that nothing else depends on, so no wrapper can point below it.
-    if (first && !first->m_nextWrapperOfRecord && first->m_freeOnDealloc && !first->m_anchoredWrapperCount) {
-        first->m_freeOnDealloc = false;
-        anchor(*first, owner, pool);
+    if (wrapper.m_tree == tree)
         return;
+    // Only the trees' own lists tell which tree a waiting wrapper belongs to.
+    if (!wrapper.m_listedOnRecord && wrapper.m_tree) {
+        wrapper.unlistFromTree();
+        wrapper.listOnRecord();
     }
-    DDXMLRecordTree::forEachRecordInSubtree(top, [&](xmlKindPtr record) {
-        for (DDXMLNode* wrapper = firstWrapperOf(record); wrapper; wrapper = wrapper->m_nextWrapperOfRecord) {
+    if (tree)
+        tree->retain();
+    if (wrapper.m_tree)
+        releases.add(wrapper.m_tree);
+    wrapper.m_tree = tree;
+}
+
+void DDXMLOwnership::adoptSubtree(xmlKindPtr top, DDXMLTree* tree)
+{
+    DeferredReleases releases;
+    auto adopt = [&](xmlKindPtr record) {
+        for (DDXMLNode* wrapper = firstWrapperOf(record); wrapper; wrapper = wrapper->m_nextWrapper) {
             wrapper->m_freeOnDealloc = false;
-            anchor(*wrapper, owner, pool);
+            moveToTree(*wrapper, tree, releases);
         }
-    });
+    };
+    if (DDXMLTree* source = DDXMLTree::ofTop(top)) {
+        listWrappersOnRecords(source);
+        source->letGoOfTop();
+        // Every wrapper into the subtree keeps its tree alive: when those of the top account for all
+        // of its references, there is none further down to look for.
+        unsigned referencesFromTop = 0;
+        for (DDXMLNode* wrapper = firstWrapperOf(top); wrapper; wrapper = wrapper->m_nextWrapper)
+            referencesFromTop += wrapper->m_tree == source;
+        if (source->references() == referencesFromTop) {
+            adopt(top);
+            return;
+        }
+    }
+    DDXMLRecordTree::forEachRecordInSubtree(top, adopt);
 }
 
-void DDXMLOwnership::takeOverCutSubtree(xmlKindPtr top, const fnd::Ref<DDXMLNode>& preferredOwner)
+void DDXMLOwnership::takeOverCutSubtree(xmlKindPtr top, DDXMLNode* preferredOwner)
 {
-    ReleasePool pool;
     std::vector<DDXMLNode*> wrappers;
     DDXMLRecordTree::forEachRecordInSubtree(top, [&](xmlKindPtr record) {
-        for (DDXMLNode* wrapper = firstWrapperOf(record); wrapper; wrapper = wrapper->m_nextWrapperOfRecord)
+        for (DDXMLNode* wrapper = firstWrapperOf(record); wrapper; wrapper = wrapper->m_nextWrapper)
             wrappers.push_back(wrapper);
     });
-
-    fnd::Ref<DDXMLNode> owner;
-    if (preferredOwner && preferredOwner->m_genericPtr == top)
-        owner = preferredOwner;
-    else if (DDXMLNode* first = firstWrapperOf(top))
-        owner = first->shared_from_this();
-    else if (!wrappers.empty())
-        owner = DDXMLNode::wrapperForKind(top, false);
-    if (!owner) {
+    if (wrappers.empty()) {
         freeRemovedRecord(top);
         return;
     }
 
+    DeferredReleases releases;
+    DDXMLTree* tree = DDXMLTree::create(top);
     for (DDXMLNode* wrapper : wrappers) {
         wrapper->m_freeOnDealloc = false;
-        anchor(*wrapper, owner, pool);
+        moveToTree(*wrapper, tree, releases);
     }
-    anchor(*owner, nullptr, pool);
-    owner->m_freeOnDealloc = true;
+    DDXMLNode* owner = preferredOwner && preferredOwner->m_genericPtr == top ? preferredOwner : firstWrapperOf(top);
+    if (owner)
+        owner->m_freeOnDealloc = true;
 }
 
 void DDXMLOwnership::freeRemovedRecord(xmlKindPtr record)
 {
-    ReleasePool pool;
+    DeferredReleases releases;
+    if (DDXMLTree* tree = DDXMLTree::ofTop(record)) {
+        listWrappersOnRecords(tree);
+        tree->letGoOfTop();
+    }
     std::vector<xmlNsPtr> privateNamespaces = DDXMLPrivateNamespaces::collectBelow(record);
     DDXMLRecordTree::forEachRecordInSubtree(record, [&](xmlKindPtr held) {
-        void*& head = DDXMLRecordTree::privateField(held);
-        auto wrapper = static_cast<DDXMLNode*>(head);
-        head = nullptr;
-        while (wrapper) {
-            DDXMLNode* next = wrapper->m_nextWrapperOfRecord;
-            wrapper->m_previousWrapperOfRecord = nullptr;
-            wrapper->m_nextWrapperOfRecord = nullptr;
-            wrapper->m_genericPtr = nullptr;
-            wrapper->m_freeOnDealloc = false;
-            anchor(*wrapper, nullptr, pool);
-            wrapper = next;
-        }
+        void*& head = DDXMLTree::wrapperListOf(held);
+        for (auto wrapper = static_cast<DDXMLNode*>(head); wrapper; wrapper = wrapper->m_nextWrapper)
+            moveToTree(*wrapper, nullptr, releases);
+        forgetRecord(std::exchange(head, nullptr));
     });
     switch (record->type) {
     case XML_ATTRIBUTE_NODE:
@@ -137,51 +156,28 @@ void DDXMLOwnership::freeRemovedRecord(xmlKindPtr record)
     DDXMLPrivateNamespaces::freeAll(privateNamespaces);
 }
 
-void DDXMLOwnership::freeOwnedRecord(DDXMLNode& owner)
+void DDXMLOwnership::forgetRecord(void* wrapperList)
 {
-    xmlKindPtr record = owner.m_genericPtr;
-    int kind = record->type;
-    switch (kind) {
-    case XML_ELEMENT_NODE:
-    case XML_TEXT_NODE:
-    case XML_CDATA_SECTION_NODE:
-    case XML_PI_NODE:
-    case XML_COMMENT_NODE:
-    case XML_ATTRIBUTE_NODE:
-    case XML_DOCUMENT_NODE:
-    case XML_DTD_NODE:
-    case XML_NAMESPACE_DECL:
-        break;
-    default:
-        fnd::Assertions::report({ fnd::format("Cannot free unknown node type: %i", kind), "Classes/DDXML/DDXMLNode", __LINE__, __func__ });
-        return;
-    }
-
-    // Wrappers made over raw records that found no owner to keep alive lose their record with it.
-    void*& head = DDXMLRecordTree::privateField(record);
-    for (auto wrapper = static_cast<DDXMLNode*>(head); wrapper;) {
-        DDXMLNode* next = wrapper->m_nextWrapperOfRecord;
-        wrapper->m_previousWrapperOfRecord = nullptr;
-        wrapper->m_nextWrapperOfRecord = nullptr;
+    for (auto wrapper = static_cast<DDXMLNode*>(wrapperList); wrapper;) {
+        DDXMLNode* next = wrapper->m_nextWrapper;
+        wrapper->m_previousWrapper = nullptr;
+        wrapper->m_nextWrapper = nullptr;
         wrapper->m_genericPtr = nullptr;
+        wrapper->m_freeOnDealloc = false;
+        wrapper->m_listedOnRecord = false;
         wrapper = next;
     }
-    head = nullptr;
-
-    std::vector<xmlNsPtr> privateNamespaces = DDXMLPrivateNamespaces::collectBelow(record);
-    DDXMLRecordTree::freeByKind(record);
-    DDXMLPrivateNamespaces::freeAll(privateNamespaces);
 }
 
-void DDXMLOwnership::followMergedRecord(const std::vector<DDXMLNode*>& wrappersOfMerged, xmlKindPtr survivor, const fnd::Ref<DDXMLNode>& owner)
+void DDXMLOwnership::followMergedRecord(const std::vector<DDXMLNode*>& wrappersOfMerged, DDXMLTree* treeOfMerged, xmlKindPtr survivor, DDXMLTree* tree)
 {
-    ReleasePool pool;
+    DeferredReleases releases;
+    if (treeOfMerged)
+        treeOfMerged->forgetFreedTop();
     for (DDXMLNode* wrapper : wrappersOfMerged) {
-        wrapper->m_previousWrapperOfRecord = nullptr;
-        wrapper->m_nextWrapperOfRecord = nullptr;
         wrapper->m_genericPtr = survivor;
         wrapper->m_freeOnDealloc = false;
-        registerWrapper(*wrapper);
-        anchor(*wrapper, owner, pool);
+        wrapper->listOnRecord();
+        moveToTree(*wrapper, tree, releases);
     }
 }

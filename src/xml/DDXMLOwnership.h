@@ -5,78 +5,59 @@
 
 #include <vector>
 
-// Who frees which record, and which wrappers point where. Every wrapper is listed on its record
-// (through the record's _private field) so that when records move between trees, are merged by
-// libxml2 or are freed, the wrappers into them follow: they keep the owner of their current tree
-// alive, or lose their record. Internal to the model.
+// Who frees which record, and which wrappers point where. Before an edit moves records between
+// trees, lets libxml2 merge them or frees them, every wrapper into the tree is listed on its record,
+// so that the wrappers into those records follow: they keep their current tree alive, or lose their
+// record. Internal to the model.
 class DDXMLOwnership {
 public:
-    // Every wrapper made and dropped during a walk passes here, so these stay inline.
-    static void registerWrapper(DDXMLNode&);
-    static void unregisterWrapper(DDXMLNode&);
+    // What any edit of a tree does first: its wrappers that wait on the tree's list join their
+    // records' lists, where the edit finds them.
+    static void listWrappersOnRecords(DDXMLTree*);
+    // The same for the tree that holds the node (nothing for records the model does not own).
+    static void listWrappersOfTreeHolding(xmlNodePtr);
+
     static std::vector<DDXMLNode*> wrappersOf(xmlKindPtr record);
-    static bool hasOwningWrapper(xmlKindPtr record);
+    // The tree that holds the record: that of the top of its parent chain; nullptr when the model
+    // owns none.
+    static DDXMLTree* treeHolding(xmlKindPtr record);
+    // Whether the record heads a tree of the model's: a free record made by a factory, a parse, a
+    // copy or a detach.
+    static bool isOwnedTop(xmlKindPtr record) { return DDXMLTree::ofTop(record); }
 
-    // Owners that stop being referenced are released only when the operation that moved records
-    // around is over, so that no tree is freed while its records are being relinked.
-    using ReleasePool = std::vector<fnd::Ref<DDXMLNode>>;
+    // Trees that lose references during an operation are released when it is over, so that no tree
+    // is freed while its records are being relinked.
+    class DeferredReleases {
+    public:
+        DeferredReleases() = default;
+        ~DeferredReleases();
+        DeferredReleases(const DeferredReleases&) = delete;
+        DeferredReleases& operator=(const DeferredReleases&) = delete;
 
-    // Makes `wrapper` keep `owner` alive (nothing when null or the wrapper itself).
-    static void anchor(DDXMLNode& wrapper, const fnd::Ref<DDXMLNode>& owner, ReleasePool&);
-    // The same for a wrapper that was just made and keeps nothing alive yet.
-    static void anchorNew(DDXMLNode& wrapper, const fnd::Ref<DDXMLNode>& owner);
-    // The owning wrapper of the tree that holds the record, found from its top; for wrappers made
-    // over raw records.
-    static fnd::Ref<DDXMLNode> ownerOfTreeHolding(xmlKindPtr record);
+        void add(DDXMLTree* tree) { m_trees.push_back(tree); }
 
-    // The subtree now belongs to the tree that `owner` owns: every wrapper into it gives up
-    // ownership and keeps `owner` alive instead.
-    static void adoptSubtree(xmlKindPtr top, const fnd::Ref<DDXMLNode>& owner);
-    // The subtree was cut out of its tree and made self-contained: `preferredOwner`, or else another
-    // wrapper of the top record, or else a new hidden wrapper owns it; with no wrapper into it at all
-    // it is freed at once.
-    static void takeOverCutSubtree(xmlKindPtr top, const fnd::Ref<DDXMLNode>& preferredOwner);
+    private:
+        std::vector<DDXMLTree*> m_trees;
+    };
+
+    // A wrapper made to own its record: it keeps the record's tree, made now if the record heads none.
+    static void takeOwnership(DDXMLNode& owner);
+    // Makes the wrapper keep `tree` alive instead of the tree it kept (released later).
+    static void moveToTree(DDXMLNode&, DDXMLTree*, DeferredReleases&);
+
+    // The subtree now belongs to `tree`: every wrapper into it gives up ownership and keeps `tree`
+    // alive instead of the tree the subtree headed.
+    static void adoptSubtree(xmlKindPtr top, DDXMLTree* tree);
+    // The subtree was cut out of its tree and made self-contained: it heads a tree of its own, owned
+    // by `preferredOwner` or else another wrapper of its top record; with no wrapper into it at all it
+    // is freed at once.
+    static void takeOverCutSubtree(xmlKindPtr top, DDXMLNode* preferredOwner);
     // Frees a record that is no longer linked into a tree, with everything below it; every wrapper
     // into it is left without a record.
     static void freeRemovedRecord(xmlKindPtr record);
-    // Frees the record of an owning wrapper that dies.
-    static void freeOwnedRecord(DDXMLNode& owner);
     // libxml2 merged an inserted text record into `survivor` and freed it: its former wrappers
-    // (listed before the insertion) wrap the survivor now.
-    static void followMergedRecord(const std::vector<DDXMLNode*>& wrappersOfMerged, xmlKindPtr survivor, const fnd::Ref<DDXMLNode>& owner);
+    // (listed before the insertion, with the tree it headed) wrap the survivor now.
+    static void followMergedRecord(const std::vector<DDXMLNode*>& wrappersOfMerged, DDXMLTree* treeOfMerged, xmlKindPtr survivor, DDXMLTree* tree);
+    // The wrappers that were listed on a freed record lose it.
+    static void forgetRecord(void* wrapperList);
 };
-
-inline void DDXMLOwnership::registerWrapper(DDXMLNode& wrapper)
-{
-    if (!wrapper.m_genericPtr)
-        return;
-    void*& head = DDXMLRecordTree::privateField(wrapper.m_genericPtr);
-    auto first = static_cast<DDXMLNode*>(head);
-    wrapper.m_previousWrapperOfRecord = nullptr;
-    wrapper.m_nextWrapperOfRecord = first;
-    if (first)
-        first->m_previousWrapperOfRecord = &wrapper;
-    head = &wrapper;
-}
-
-inline void DDXMLOwnership::unregisterWrapper(DDXMLNode& wrapper)
-{
-    if (wrapper.m_genericPtr) {
-        if (wrapper.m_previousWrapperOfRecord)
-            wrapper.m_previousWrapperOfRecord->m_nextWrapperOfRecord = wrapper.m_nextWrapperOfRecord;
-        else
-            DDXMLRecordTree::privateField(wrapper.m_genericPtr) = wrapper.m_nextWrapperOfRecord;
-        if (wrapper.m_nextWrapperOfRecord)
-            wrapper.m_nextWrapperOfRecord->m_previousWrapperOfRecord = wrapper.m_previousWrapperOfRecord;
-    }
-    wrapper.m_previousWrapperOfRecord = nullptr;
-    wrapper.m_nextWrapperOfRecord = nullptr;
-}
-
-inline void DDXMLOwnership::anchorNew(DDXMLNode& wrapper, const fnd::Ref<DDXMLNode>& owner)
-{
-    if (!owner || owner.get() == &wrapper)
-        return;
-    wrapper.m_treeOwner = owner;
-    owner->m_anchoredWrapperCount++;
-}

@@ -99,9 +99,12 @@ void DDXMLRecordTree::stripDocumentLinks(xmlKindPtr top)
         }
         auto node = reinterpret_cast<xmlNodePtr>(record);
         if (node->type == XML_ENTITY_REF_NODE) {
-            // These point at the entity declared in the old document's DTD.
+            // These point at the entity declared in the old document's DTD, and borrow its text as
+            // their content. Out of the document the reference has no expansion, as an undeclared
+            // one has none; libxml2 never frees the content of a reference.
             node->children = nullptr;
             node->last = nullptr;
+            node->content = nullptr;
         }
         node->doc = nullptr;
     });

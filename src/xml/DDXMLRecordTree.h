@@ -1,6 +1,6 @@
 #pragma once
 
-#include "xml/DDXMLNode.h"
+#include "xml/DDXMLKind.h"
 
 // Algorithms on raw libxml2 records that know nothing of wrappers. Internal to the model.
 class DDXMLRecordTree {
@@ -44,8 +44,8 @@ public:
     // Nodes and attributes below `element` (itself included) that are in `ns` lose their namespace.
     static void forgetNamespaceInSubtree(xmlNsPtr ns, xmlNodePtr element);
 
-    // Clears every document link below `top`; entity references lose their link into the DTD and ID
-    // attributes leave the document's ID table.
+    // Clears every document link below `top`; entity references lose their links into the DTD (the
+    // declaration and its text) and ID attributes leave the document's ID table.
     static void stripDocumentLinks(xmlKindPtr top);
     // Replaces references to namespace declarations outside the subtree by equivalent declarations
     // inside it; an attribute taken out alone gets a private namespace record.

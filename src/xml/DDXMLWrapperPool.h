@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <iterator>
 #include <new>
@@ -15,7 +16,8 @@
 // to the others. Internal to the model.
 class DDXMLWrapperPool {
 public:
-    static constexpr size_t blockSizes[] = { 128, 256, 512, 1024, 2048 };
+    // A wrapper with its reference counts takes 64 bytes, a line of the cache.
+    static constexpr size_t blockSizes[] = { 64, 128, 256, 512, 1024, 2048 };
     static constexpr size_t sizeClassCount = std::size(blockSizes);
     static constexpr size_t largestBlock = blockSizes[sizeClassCount - 1];
 
@@ -50,12 +52,10 @@ private:
         FreeBlock* next;
     };
 
+    // Block sizes double from the smallest one, so the class is a bit count.
     static constexpr size_t sizeClassOf(size_t size)
     {
-        size_t sizeClass = 0;
-        while (blockSizes[sizeClass] < size)
-            ++sizeClass;
-        return sizeClass;
+        return std::bit_width((size - 1) | (blockSizes[0] - 1)) - std::bit_width(blockSizes[0] - 1);
     }
 
     // Fills the thread's list from blocks left by finished threads or from a new chunk; answers its first block.
@@ -81,3 +81,12 @@ private:
     // objects are destroyed; blocks freed after the hand-over are simply not reused.
     static constinit thread_local FreeBlock* s_free[sizeClassCount];
 };
+
+static_assert([] {
+    for (size_t sizeClass = 0; sizeClass < DDXMLWrapperPool::sizeClassCount; ++sizeClass) {
+        size_t size = DDXMLWrapperPool::blockSizes[sizeClass];
+        if (sizeClass && size != 2 * DDXMLWrapperPool::blockSizes[sizeClass - 1])
+            return false;
+    }
+    return true;
+}());

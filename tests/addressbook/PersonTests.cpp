@@ -79,6 +79,46 @@ TEST(PersonComparison, SortsNamelessPeopleByOrganisationAndSingleNamesByThatName
         (std::vector<std::string> { ">", "Acme>", "Baker>", "Baker Anna>", "Carla>" }));
 }
 
+TEST(PersonComparison, NameOrderIsTheOrderOfCompareByName)
+{
+    // Names that meet every rule of the comparison: case and accents alone, ligatures and strokes,
+    // one name or none, organisations, texts that are prefixes of others, bytes that are not UTF-8,
+    // a zero byte, and long names.
+    const std::vector<const char*> names { "Anna", "anna", "Ánna", "ANNA", "Annа", "Ann", "Anne", "Annabelle", "Æsa", "Aesa", "Łukasz", "Lukasz",
+        "lukasz", "Zoë", "Zoe", "zoe", "Øyvind", "Oyvind", "straße", "strasse", "Ström", "Strom", "\xff\xfe", "\xc3", "a\x01b", "",
+        "Maximilian-Alexander von Hohenzollern-Sigmaringen" };
+    std::vector<fnd::Ref<Person>> people;
+    uint32_t seed = 7;
+    auto next = [&seed](size_t limit) {
+        seed = seed * 1103515245 + 12345;
+        return (seed >> 8) % limit;
+    };
+    auto pick = [&]() -> const char* {
+        size_t choice = next(names.size() + 2);
+        return choice < names.size() ? names[choice] : nullptr;
+    };
+    for (int index = 0; index < 600; ++index) {
+        const char* first = pick();
+        const char* last = pick();
+        people.push_back(makePerson(first, last, next(3) ? nullptr : pick()));
+    }
+    for (std::string_view withZeroBytes : { std::string_view("An\0na", 5), std::string_view("Anna\0", 5), std::string_view("Anna\0\1", 6), std::string_view("Anna") }) {
+        ab::PersonDetails details;
+        details.firstName = fnd::String::create(withZeroBytes);
+        people.push_back(Person::create(ab::RecordId(9000 + people.size()), std::move(details)));
+    }
+
+    for (auto ordering : { SortOrdering::LastNameFirst, SortOrdering::FirstNameFirst }) {
+        auto expected = people;
+        std::stable_sort(expected.begin(), expected.end(), [&](auto& a, auto& b) { return Person::compareByName(*a, *b, ordering) < 0; });
+        auto order = Person::nameOrder(people, ordering);
+        ASSERT_EQ(order.size(), people.size());
+        for (size_t index = 0; index < order.size(); ++index)
+            ASSERT_EQ(people[order[index]], expected[index]) << "at " << index << ": " << people[order[index]]->description() << " against " << expected[index]->description();
+    }
+    EXPECT_TRUE(Person::nameOrder({}, SortOrdering::LastNameFirst).empty());
+}
+
 TEST(Person, PhotosAreAbsentWhenEmpty)
 {
     ab::PersonDetails details;

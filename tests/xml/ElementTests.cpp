@@ -229,3 +229,24 @@ TEST(DDXMLElementTest, ElementFactories)
     EXPECT_FALSE(DDXMLNode::namespaceWithNameStringValue("xml", "http://www.w3.org/XML/1998/namespace"));
     EXPECT_EQ(DDXMLNode::namespaceWithNameStringValue("", "urn:d")->XMLString(), "xmlns=\"urn:d\"");
 }
+
+TEST(DDXMLElementTest, RemoveChildRemovesEntityReferences)
+{
+    AssertionRecorder assertions;
+    auto root = parseRoot("<!DOCTYPE r [<!ENTITY e 'v'>]><r><a/>&e;<b/></r>");
+    auto children = root->children();
+    ASSERT_EQ(children->size(), 3u);
+    auto reference = children->at(1);
+    ASSERT_EQ(reference->kind(), DDXMLEntityReferenceKind);
+    root->removeChild(reference);
+    EXPECT_EQ(root->XMLString(), "<r><a></a><b></b></r>");
+    EXPECT_EQ(root->childCount(), 2u);
+    EXPECT_EQ(reference->kind(), DDXMLInvalidKind);
+    EXPECT_EQ(children->at(2)->previousSibling()->name(), "a");
+
+    // A reference of another element stays where it is.
+    auto other = parseRoot("<!DOCTYPE o [<!ENTITY e 'v'>]><o>&e;</o>");
+    root->removeChild(other->childAtIndex(0));
+    EXPECT_EQ(other->XMLString(), "<o>&e;</o>");
+    EXPECT_EQ(assertions.count(), 0u);
+}

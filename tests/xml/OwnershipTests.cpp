@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -472,4 +474,94 @@ TEST(DDXMLOwnershipTest, RawSurgeryRefusesRecordsOfAnotherParent)
     DDXMLNode::removeAllChildrenFromNode(secondRecord);
     DDXMLNode::removeAllAttributesFromNode(secondRecord);
     EXPECT_EQ(second->XMLString(), "<second></second>");
+}
+
+TEST(DDXMLOwnershipTest, EntityReferencesInAttributesOutliveTheirDeclaration)
+{
+    // Read once the document that declared the entity is gone: AddressSanitizer reports a reference
+    // still borrowing the declaration's text.
+    auto fromString = DDXMLElement::createWithXMLStringError("<!DOCTYPE r [<!ENTITY e \"entity-text\">]><r a=\"x&e;y\"/>", nullptr);
+    ASSERT_TRUE(fromString);
+    auto attribute = fromString->attributeForName("a");
+    // Out of the document, the reference has no expansion, as an undeclared one has none.
+    EXPECT_EQ(attribute->stringValue(), "xy");
+    EXPECT_EQ(fromString->XMLString(), "<r a=\"x&e;y\"></r>");
+    EXPECT_EQ(fromString->copy()->XMLString(), "<r a=\"x&e;y\"></r>");
+
+    auto source = parse("<!DOCTYPE r [<!ENTITY e \"entity-text\">]><r><p a=\"&e;\">t&e;</p></r>");
+    auto p = source->rootElement()->elementForName("p");
+    auto copiedAttribute = p->attributeForName("a")->copy();
+    auto copiedElement = p->copy();
+    EXPECT_EQ(p->attributeForName("a")->stringValue(), "entity-text");
+    p->detach();
+    auto elsewhere = parse("<s/>");
+    elsewhere->rootElement()->addChild(p);
+    source.reset();
+    EXPECT_EQ(p->attributeForName("a")->stringValue(), "");
+    EXPECT_EQ(p->stringValue(), "t");
+    EXPECT_EQ(copiedAttribute->stringValue(), "");
+    EXPECT_EQ(fnd::as<DDXMLElement>(copiedElement)->attributeForName("a")->stringValue(), "");
+    EXPECT_EQ(elsewhere->rootElement()->XMLString(), "<s><p a=\"&e;\">t&e;</p></s>");
+
+    // In a document that declares the entity (and uses it, so that libxml2 has read its text), the
+    // reference reads that declaration.
+    auto declaring = parse("<!DOCTYPE s [<!ENTITY e \"declared-here\">]><s>&e;</s>");
+    p->detach();
+    declaring->rootElement()->addChild(p);
+    elsewhere.reset();
+    EXPECT_EQ(p->attributeForName("a")->stringValue(), "declared-here");
+}
+
+TEST(DDXMLOwnershipTest, WrappersOfAWalkFollowTheEditsThatComeAfterIt)
+{
+    // A walk's wrappers wait on their tree until it is first edited; every kind of edit must still
+    // find them, also when the walk ran on another thread.
+    auto document = parse("<r><a><b>text</b><c x='1'/></a><d>one</d><e><f/></e></r>");
+    std::vector<fnd::Ref<DDXMLNode>> walked;
+    std::thread([&] {
+        std::function<void(const fnd::Ref<DDXMLNode>&)> walk = [&](const fnd::Ref<DDXMLNode>& node) {
+            walked.push_back(node);
+            if (auto element = fnd::as<DDXMLElement>(node)) {
+                for (auto& attribute : element->attributes())
+                    walked.push_back(attribute);
+            }
+            if (auto children = node->children()) {
+                for (auto& child : *children)
+                    walk(child);
+            }
+        };
+        walk(document->rootElement());
+    }).join();
+    auto byXPath = [&](std::string_view path) {
+        auto found = std::find_if(walked.begin(), walked.end(), [&](auto& node) { return node->XPath() == path; });
+        return found == walked.end() ? nullptr : *found;
+    };
+    auto root = fnd::as<DDXMLElement>(byXPath("/r[1]"));
+    auto a = fnd::as<DDXMLElement>(byXPath("/r[1]/a[1]"));
+    auto one = byXPath("/r[1]/d[1]/text[1]");
+    auto f = byXPath("/r[1]/e[1]/f[1]");
+    auto x = byXPath("/r[1]/a[1]/c[1]/@x");
+    ASSERT_TRUE(root && a && one && f && x);
+
+    root->removeChildAtIndex(2);
+    EXPECT_EQ(f->kind(), DDXMLInvalidKind);
+
+    fnd::as<DDXMLElement>(one->parent())->addChild(DDXMLNode::textWithStringValue(" more"));
+    EXPECT_EQ(one->stringValue(), "one more");
+
+    a->detach();
+    EXPECT_FALSE(x->rootDocument());
+    EXPECT_EQ(x->XPath(), "a/c[1]/@x");
+    auto other = parse("<o/>");
+    other->rootElement()->addChild(a);
+    document.reset();
+    root.reset();
+    EXPECT_EQ(x->rootDocument()->rootElement()->XMLString(), "<o><a><b>text</b><c x=\"1\"></c></a></o>");
+
+    // Released in an order unlike the one they were made in, with the other document gone first.
+    other.reset();
+    std::reverse(walked.begin(), walked.begin() + long(walked.size() / 2));
+    while (!walked.empty())
+        walked.erase(walked.begin() + long(walked.size() / 2));
+    EXPECT_EQ(x->stringValue(), "1");
 }

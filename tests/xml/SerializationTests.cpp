@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <libxml/globals.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -219,5 +221,34 @@ TEST(DDXMLSerializationTest, LastErrorIsKeptPerThread)
         xmlSetStructuredErrorFunc(nullptr, nullptr);
         EXPECT_FALSE(DDXMLNode::elementWithName("e")->nodesForXPathError("(", nullptr));
         EXPECT_TRUE(DDXMLNode::lastError());
+    }).join();
+}
+
+TEST(DDXMLSerializationTest, SerialisingLeavesLibxml2OutputSettingsAsItFoundThem)
+{
+    // The settings are the thread's: what other users of libxml2 on it write must not change.
+    std::thread([] {
+        auto empty = [] {
+            xmlNodePtr node = xmlNewNode(nullptr, reinterpret_cast<const xmlChar*>("a"));
+            xmlBufferPtr buffer = xmlBufferCreate();
+            xmlNodeDump(buffer, nullptr, node, 0, 0);
+            std::string text(reinterpret_cast<const char*>(xmlBufferContent(buffer)));
+            xmlBufferFree(buffer);
+            xmlFreeNode(node);
+            return text;
+        };
+        xmlSaveNoEmptyTags = 0;
+        xmlIndentTreeOutput = 0;
+        auto tree = DDXMLElement::createWithXMLStringError("<r><c/></r>", nullptr);
+        EXPECT_EQ(tree->XMLStringWithOptions(0), "<r><c></c></r>");
+        EXPECT_EQ(tree->XMLStringWithOptions(DDXMLNodePrettyPrint), "<r>\n  <c></c>\n</r>");
+        EXPECT_EQ(xmlSaveNoEmptyTags, 0);
+        EXPECT_EQ(xmlIndentTreeOutput, 0);
+        EXPECT_EQ(empty(), "<a/>");
+
+        xmlSaveNoEmptyTags = 1;
+        EXPECT_EQ(tree->XMLStringWithOptions(DDXMLNodeCompactEmptyElement), "<r><c/></r>");
+        EXPECT_EQ(xmlSaveNoEmptyTags, 1);
+        EXPECT_EQ(empty(), "<a></a>");
     }).join();
 }

@@ -10,6 +10,7 @@
 #include <compare>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace ab {
 
@@ -42,6 +43,10 @@ public:
     // organisation. People whose names differ only in case or accents are ordered by the exact
     // text, so the order is the same on every run.
     static std::weak_ordering compareByName(const Person&, const Person&, SortOrdering);
+    // The positions of the people in the order of compareByName(), people of equal names in the order
+    // given. Each person's names are collated once, so that a long list is ordered without
+    // collating two names at every comparison.
+    static std::vector<uint32_t> nameOrder(const std::vector<fnd::Ref<Person>>&, SortOrdering);
 
     std::string_view className() const override { return "Person"; }
     // "<Person 3: Smith John>"
