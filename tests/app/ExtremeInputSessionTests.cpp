@@ -1,0 +1,25 @@
+#include "ScriptedSession.h"
+
+#include <cstdlib>
+
+namespace brenzo::testing {
+
+TEST_F(ScriptedSession, APositionOfAnySizePrintsEveryDigit)
+{
+    auto session = run("location 0 0 1e200\n"
+                       "location 0 0 1e200 0 10\n"
+                       "quit\n");
+    EXPECT_EQ(session.status, 0) << log();
+    ASSERT_EQ(session.lines.size(), 2u);
+    std::string prefix = "location services on, not-determined, significant changes available, at 0.00000,0.00000 \u00B1";
+    for (auto& line : session.lines) {
+        ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+        auto accuracy = line.substr(prefix.size(), line.find(' ', prefix.size()) - prefix.size());
+        EXPECT_EQ(accuracy.size(), 200u);
+        EXPECT_EQ(std::strtod(accuracy.c_str(), nullptr), 1e200);
+    }
+    EXPECT_TRUE(session.lines[0].ends_with("8 m")) << session.lines[0];
+    EXPECT_TRUE(session.lines[1].ends_with("8 m, altitude 0 \u00B110 m")) << session.lines[1];
+}
+
+}
