@@ -1,8 +1,16 @@
 #include "ScriptedSession.h"
 
 #include <cstdlib>
+#include <fstream>
 
 namespace brenzo::testing {
+
+namespace {
+
+// A session that does not end within this many real seconds has hung.
+const std::string hangGuard = "timeout 300 ";
+
+}
 
 TEST_F(ScriptedSession, APositionOfAnySizePrintsEveryDigit)
 {
@@ -20,6 +28,15 @@ TEST_F(ScriptedSession, APositionOfAnySizePrintsEveryDigit)
     }
     EXPECT_TRUE(session.lines[0].ends_with("8 m")) << session.lines[0];
     EXPECT_TRUE(session.lines[1].ends_with("8 m, altitude 0 \u00B110 m")) << session.lines[1];
+}
+
+TEST_F(ScriptedSession, AHomeWhosePreferencesCannotBeWrittenEndsCleanly)
+{
+    std::filesystem::create_directories(home() / "Library");
+    std::ofstream(home() / "Library" / "Preferences") << "not a folder";
+    auto session = run("wait 1\nquit\n");
+    EXPECT_EQ(session.status, 0) << log();
+    EXPECT_NE(log().find("User defaults: cannot write"), std::string::npos);
 }
 
 }
