@@ -30,6 +30,24 @@ TEST_F(ScriptedSession, APositionOfAnySizePrintsEveryDigit)
     EXPECT_TRUE(session.lines[1].ends_with("8 m, altitude 0 \u00B110 m")) << session.lines[1];
 }
 
+TEST_F(ScriptedSession, TheVirtualClockRunsOnAfterACenturyOfUptime)
+{
+    std::string script;
+    for (int year = 0; year < 100; ++year)
+        script += "wait 31536000\n";
+    script += "wait 2592000.501\n"
+              "tap 55 68\n"
+              "wait 1\n"
+              "tree\n"
+              "press \"Cancel\"\n"
+              "wait 0.7\n"
+              "quit\n";
+    m_shellPrefix = hangGuard;
+    auto session = run(script);
+    EXPECT_EQ(session.status, 0) << log();
+    EXPECT_TRUE(session.containsLine("controller=PeopleListViewController"));
+}
+
 TEST_F(ScriptedSession, AHomeWhosePreferencesCannotBeWrittenEndsCleanly)
 {
     std::filesystem::create_directories(home() / "Library");
