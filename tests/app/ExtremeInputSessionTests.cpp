@@ -1,5 +1,7 @@
 #include "ScriptedSession.h"
 
+#include "platform/graphics/Image.h"
+
 #include <cstdlib>
 #include <fstream>
 
@@ -55,6 +57,32 @@ TEST_F(ScriptedSession, AHomeWhosePreferencesCannotBeWrittenEndsCleanly)
     auto session = run("wait 1\nquit\n");
     EXPECT_EQ(session.status, 0) << log();
     EXPECT_NE(log().find("User defaults: cannot write"), std::string::npos);
+}
+
+TEST_F(ScriptedSession, APickerRowShowsANameOfTwoMillionCharacters)
+{
+    auto contacts = m_folder.path() / "contacts.vcf";
+    std::ofstream(contacts) << "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:LONG-NAME\r\nN:" << std::string(2'000'000, 'W')
+                            << ";Ann;;;\r\nTEL;TYPE=CELL:+1 555 0100\r\nEND:VCARD\r\n";
+    m_launchOptions = "--contacts '" + contacts.string() + "'";
+    m_shellPrefix = hangGuard;
+    auto shot = (m_folder.path() / "picker.png").string();
+    auto session = run("tap 55 68\nwait 1\nscreenshot " + shot + "\nquit\n");
+    EXPECT_EQ(session.status, 0) << log();
+    auto image = gfx::Image::createWithContentsOfFile(shot);
+    ASSERT_TRUE(image);
+    // The row's name is drawn: dark letters on the white cell, from its left to its right.
+    size_t darkColumns = 0;
+    for (size_t x = 20; x < 300; ++x) {
+        for (size_t y = 160; y < 175; ++y) {
+            auto pixel = image->pixelAt(x, y);
+            if (pixel.red < 100 && pixel.green < 100) {
+                ++darkColumns;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(darkColumns, 150u);
 }
 
 }
