@@ -85,4 +85,30 @@ TEST_F(ScriptedSession, APickerRowShowsANameOfTwoMillionCharacters)
     EXPECT_GT(darkColumns, 150u);
 }
 
+TEST_F(ScriptedSession, LongTextIsTypedAndClearedInTheMailComposerAndEditsElsewhereStay)
+{
+    std::string longText(80'000, 'w');
+    m_shellPrefix = hangGuard;
+    auto session = run("press \"compose\"\n"
+                       "wait 1\n"
+                       "tap 160 300\n"
+                       "type \"" + longText + "\"\n"
+                       "clear\n"
+                       "type \"hello\"\n"
+                       "press \"To\"\n"
+                       "type \"" + longText + "\"\n"
+                       "clear\n"
+                       "type \"a@b.example\"\n"
+                       "press \"Subject\"\n"
+                       "type \"" + longText + "\"\n"
+                       "clear\n"
+                       "tree\n"
+                       "quit\n");
+    EXPECT_EQ(session.status, 0) << log();
+    EXPECT_TRUE(session.containsLine("TextField (10, 50, 300, 31) text=\"a@b.example\" placeholder=\"To\""));
+    EXPECT_TRUE(session.containsLine("TextField (10, 86, 300, 31) text=\"\" placeholder=\"Subject\" editing"));
+    // The body typed before the recipients were edited is still there.
+    EXPECT_TRUE(session.containsLine("TextView (0, 144, 320, 316) text=\"hello\""));
+}
+
 }
