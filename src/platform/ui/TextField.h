@@ -32,8 +32,6 @@ public:
     std::string_view className() const override { return "TextField"; }
 
     const std::string& text() const { return m_text.string(); }
-    // In UTF-16 units, as the platform counted text.
-    size_t textLength() const { return m_text.utf16Length(); }
     void setText(std::string);
     const std::string& placeholder() const { return m_placeholder; }
     void setPlaceholder(std::string placeholder) { m_placeholder = std::move(placeholder); setNeedsDisplay(); }
@@ -74,6 +72,7 @@ public:
     void insertText(std::string_view) override;
     void deleteBackward() override;
     bool hasText() const override { return !m_text.isEmpty(); }
+    size_t textLength() const override { return m_text.utf16Length(); }
 
     void touchesEnded(const TouchSet&, const Event&) override;
     void drawRect(gfx::GraphicsContext&, const gfx::Rect&) override;

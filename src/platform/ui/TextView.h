@@ -24,8 +24,6 @@ public:
     std::string_view className() const override { return "TextView"; }
 
     const std::string& text() const { return m_text.string(); }
-    // In UTF-16 units, as the platform counted text.
-    size_t textLength() const { return m_text.utf16Length(); }
     // Changing the text by program tells the delegate nothing.
     void setText(std::string);
     const gfx::Font& font() const { return m_font; }
@@ -52,6 +50,7 @@ public:
     void insertText(std::string_view) override;
     void deleteBackward() override;
     bool hasText() const override { return !m_text.isEmpty(); }
+    size_t textLength() const override { return m_text.utf16Length(); }
 
     void touchesEnded(const TouchSet&, const Event&) override;
     void drawRect(gfx::GraphicsContext&, const gfx::Rect&) override;
