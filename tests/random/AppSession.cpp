@@ -8,6 +8,8 @@
 
 #include <fcntl.h>
 #include <net/if.h>
+#include <net/route.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
@@ -49,13 +51,22 @@ bool enterOwnNetwork(const char* uidMap, const char* gidMap)
     } else if (unshare(CLONE_NEWNET) != 0) {
         return false;
     }
-    // The new namespace's loopback starts down: up, connections to it are refused at once.
+    // The new namespace's loopback starts down: up, connections to it are refused at once. A
+    // default route through it makes the application see a network (sharers then send instead of
+    // saying they are offline), and whatever it sends stays in the namespace.
     int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     ifreq request {};
     std::memcpy(request.ifr_name, "lo", 3);
     bool up = socket >= 0 && ioctl(socket, SIOCGIFFLAGS, &request) == 0;
     request.ifr_flags = short(request.ifr_flags | IFF_UP);
     up = up && ioctl(socket, SIOCSIFFLAGS, &request) == 0;
+    rtentry route {};
+    reinterpret_cast<sockaddr_in*>(&route.rt_dst)->sin_family = AF_INET;
+    reinterpret_cast<sockaddr_in*>(&route.rt_genmask)->sin_family = AF_INET;
+    route.rt_flags = RTF_UP;
+    char device[] = "lo";
+    route.rt_dev = device;
+    up = up && ioctl(socket, SIOCADDRT, &route) == 0;
     if (socket >= 0)
         close(socket);
     return up;
