@@ -1,6 +1,5 @@
 #include "board/MultipartLabel.h"
 
-#include "platform/foundation/Unicode.h"
 #include "platform/graphics/TextLayout.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Label.h"
@@ -81,9 +80,9 @@ gfx::Size MultipartLabel::measure(const ui::Label& label)
     auto& text = label.text();
     // Measured as one line, a part keeps its blanks: a part that is only a blank still takes room.
     if (text.find('\n') == std::string::npos) {
-        auto measurer = gfx::TextMeasurer::current();
-        double width = std::ceil(measurer->widthOfText(fnd::unicode::sanitizedUTF8(text), label.font()));
-        double height = std::ceil(measurer->lineHeight(label.font()));
+        // Measured no further than the limit: a part may hold a name of millions of characters.
+        double width = std::ceil(gfx::TextLayout::widthOfLine(text, label.font(), measuringLimit));
+        double height = std::ceil(gfx::TextMeasurer::current()->lineHeight(label.font()));
         return { std::min(width, measuringLimit), std::min(height, measuringLimit) };
     }
     return gfx::TextLayout::sizeOfText(text, label.font(), { measuringLimit, measuringLimit }, label.lineBreakMode());

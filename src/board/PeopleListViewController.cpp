@@ -175,8 +175,10 @@ void PeopleListViewController::filterEntriesForSearchText(std::string_view text)
 {
     m_qualifiedEntries.clear();
     if (!text.empty()) {
+        // The search text is folded once for all the names, not once for each.
+        auto needle = fnd::unicode::foldedForSearch(text);
         std::copy_if(m_entries.begin(), m_entries.end(), std::back_inserter(m_qualifiedEntries),
-            [&](auto& record) { return fnd::unicode::containsIgnoringCaseAndDiacritics(record->compositeName(), text); });
+            [&](auto& record) { return fnd::unicode::foldedForSearch(record->compositeName()).find(needle) != std::string::npos; });
     }
     RebuildIndex(true);
 }

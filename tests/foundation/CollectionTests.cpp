@@ -1,11 +1,14 @@
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dictionary.h"
+#include "platform/foundation/Error.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/MutableString.h"
 #include "platform/foundation/Number.h"
 #include "platform/foundation/String.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace fnd;
 
@@ -129,6 +132,31 @@ TEST(Collections, DeeplyNestedValuesAreDestroyedWithoutRecursion)
     }
     nested.reset();
     SUCCEED();
+}
+
+// Holds a value until the process ends.
+struct ReleasedAtExit {
+    Id value;
+};
+
+TEST(Collections, AValueReleasedByAStaticDestructorAtExitIsReleased)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Nested containers go through this thread's release queue, which then has storage
+            // for the thread's end to free.
+            Id used = Array::create({ Array::create({ number(1) }) });
+            used.reset();
+            // As a failed write at exit does: an error with nested details, released after the
+            // thread's own objects are gone.
+            auto inner = Error::create("Inner", 2, Dictionary::create({ { text("k"), Array::create({ number(1) }) } }));
+            static ReleasedAtExit atExit;
+            atExit.value = Error::create("Outer", 1, Dictionary::create({ { text(Error::underlyingErrorKey.data()), inner } }));
+            inner.reset();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Collections, CopiesAreShallowAndRespectMutability)

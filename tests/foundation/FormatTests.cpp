@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 
 using namespace fnd;
 
@@ -53,6 +56,19 @@ TEST(Format, UnsignedReadingOfNegativeIntWrapsAt32Bits)
 {
     EXPECT_EQ(format("%u", -1), "4294967295");
     EXPECT_EQ(format("%lu", -1L), "18446744073709551615");
+}
+
+TEST(Format, TheLargestNumbersPrintEveryDigit)
+{
+    auto largest = format("%.100f", -1.7976931348623157e308);
+    EXPECT_EQ(largest.size(), 1 + 309 + 1 + 100u);
+    EXPECT_EQ(largest.substr(0, 6), "-17976");
+    EXPECT_EQ(largest.substr(310, 3), ".00");
+    auto huge = format("%.0f", 1e200);
+    EXPECT_EQ(huge.size(), 200u);
+    EXPECT_EQ(std::strtod(huge.c_str(), nullptr), 1e200);
+    EXPECT_EQ(format("%.3e", 1e-300), "1.000e-300");
+    EXPECT_EQ(format("%.1f|%f", std::numeric_limits<double>::infinity(), std::nan("")), "inf|nan");
 }
 
 TEST(Format, FloatingPointIgnoresTheProcessLocale)

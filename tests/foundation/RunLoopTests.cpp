@@ -75,6 +75,37 @@ TEST_F(RunLoopTest, WorkDueTogetherRunsInSchedulingOrderAndEachAtItsTime)
     EXPECT_DOUBLE_EQ(time.uptime(), 1.0);
 }
 
+TEST_F(RunLoopTest, WorkFallsDueAtItsTimeAfterUptimesUpToACentury)
+{
+    constexpr double year = 31'536'000;
+    for (double uptime : { year + 2'592'000.501, 10 * year + 1.0 / 3, 100 * 365.25 * 86'400 + 0.123456789 }) {
+        time.advance(uptime - time.uptime());
+        ran.clear();
+        auto start = time.clock().uptimeNanoseconds();
+        std::vector<Clock::Nanoseconds> firedAt;
+        auto timer = loop.scheduleTimer(0.25, true, [&](Timer&) { firedAt.push_back(time.clock().uptimeNanoseconds()); });
+        loop.performAfterDelay(0.4, record("tap"));
+        loop.performAfterDelay(1.0 / 3, record("third"));
+
+        time.advance(1);
+
+        EXPECT_EQ(ran, (Strings { "third", "tap" })) << uptime;
+        EXPECT_EQ(firedAt, (std::vector<Clock::Nanoseconds> { start + 250'000'000, start + 500'000'000, start + 750'000'000, start + 1'000'000'000 }));
+        EXPECT_EQ(time.clock().uptimeNanoseconds(), start + 1'000'000'000);
+        timer->invalidate();
+    }
+}
+
+TEST_F(RunLoopTest, AClockAtTheEndOfItsRangeStaysThereAndStillRunsWhatFallsDue)
+{
+    time.clock().advanceBy(1e300);
+    EXPECT_EQ(time.clock().uptimeNanoseconds(), Clock::latest);
+    loop.performAfterDelay(1, record("late"));
+    time.advance(1e9);
+    EXPECT_EQ(ran, Strings { "late" });
+    EXPECT_EQ(time.clock().uptimeNanoseconds(), Clock::latest);
+}
+
 TEST_F(RunLoopTest, WorkScheduledWhileAdvancingRunsWithinTheSameAdvance)
 {
     loop.performAfterDelay(0.1, [&] {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 #include <limits>
 
 using namespace fnd;
@@ -137,6 +138,28 @@ TEST(Unicode, MalformedUTF8IsDetectedAndReplaced)
     EXPECT_FALSE(unicode::isValidUTF8("\xC0\xAF")) << "overlong forms are not UTF-8";
     EXPECT_EQ(unicode::sanitizedUTF8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
     EXPECT_EQ(unicode::utf16Length("\xFF\xFE"), 2u);
+}
+
+TEST(Unicode, CharacterStartsFoundNearAnOffsetAreThoseOfAReadingFromTheStart)
+{
+    for (std::string text : { std::string("a\xc3\xa9\xf0\x9f\x98\x80z"), std::string("\x80\x80\x80\x80\x80\x80"), std::string("\xe2\x82\xc3\xa9"),
+             std::string("x\xf0\x9f\x98"), std::string("\xc3\xa9\x80\x80\x80\x80y"), std::string("\xff\xfe\xed\xa0\x80"), std::string() }) {
+        std::vector<bool> starts(text.size() + 1, false);
+        for (size_t offset = 0; offset < text.size(); unicode::decodeNext(text, offset))
+            starts[offset] = true;
+        starts[text.size()] = true;
+        size_t previous = 0;
+        for (size_t offset = 0; offset <= text.size(); ++offset) {
+            size_t next = offset;
+            while (!starts[next])
+                ++next;
+            EXPECT_EQ(unicode::startOfCharacterAtOrAfter(text, offset), next) << offset;
+            if (offset > 0 && starts[offset])
+                EXPECT_EQ(unicode::startOfCharacterBefore(text, offset), previous) << offset;
+            if (starts[offset])
+                previous = offset;
+        }
+    }
 }
 
 TEST(Unicode, UTF16RoundTripReplacesUnpairedSurrogates)

@@ -120,6 +120,84 @@ TEST_F(FixedMetrics, MalformedTextIsMeasuredWithReplacementCharacters)
     EXPECT_EQ(TextLayout::sizeOfLine(std::string("a\xff" "b"), m_font), Size(15, 13));
 }
 
+// Fixed metrics that count the bytes they are asked to measure.
+class CountingMeasurer final : public TextMeasurer {
+public:
+    double widthOfText(std::string_view text, const Font& font) const override
+    {
+        measured += text.size();
+        return m_fixed.widthOfText(text, font);
+    }
+    double lineHeight(const Font& font) const override { return m_fixed.lineHeight(font); }
+    double ascent(const Font& font) const override { return m_fixed.ascent(font); }
+
+    mutable size_t measured = 0;
+
+private:
+    FixedAdvanceTextMeasurer m_fixed { 0.5, 1.25 };
+};
+
+TEST(LongText, AWordOfMillionsOfCharactersIsReadOnlyAsFarAsItsLinesShow)
+{
+    CountingMeasurer measurer;
+    Font font = Font::systemFont(10);
+    std::string word(2'000'000, 'w');
+    std::string shortWord(200, 'w');
+    // A two-line label: ten characters a line, the second one ending in the ellipsis.
+    for (auto mode : { LineBreakMode::TailTruncation, LineBreakMode::HeadTruncation, LineBreakMode::MiddleTruncation, LineBreakMode::WordWrap,
+             LineBreakMode::CharacterWrap, LineBreakMode::Clip }) {
+        measurer.measured = 0;
+        TextLayout longLayout(word, font, Size(50, 25), mode, 0, measurer);
+        EXPECT_LT(measurer.measured, 20'000u) << int(mode);
+        TextLayout shortLayout(shortWord, font, Size(50, 25), mode, 0, measurer);
+        EXPECT_EQ(textsOf(longLayout), textsOf(shortLayout)) << int(mode);
+    }
+    EXPECT_EQ(textsOf(TextLayout(word, font, Size(50, 25), LineBreakMode::MiddleTruncation, 0, measurer)),
+        (std::vector<std::string> { "wwwwwwwwww", "wwww...www" }));
+
+    // The ends of a long paragraph are found without reading what lies between them.
+    std::string sentence = "first " + word + " last\nnext";
+    measurer.measured = 0;
+    EXPECT_EQ(textsOf(TextLayout(sentence, font, Size(60, 12.5), LineBreakMode::HeadTruncation, 0, measurer)),
+        std::vector<std::string> { "...wwww last" });
+    EXPECT_EQ(textsOf(TextLayout(sentence, font, Size(60, 12.5), LineBreakMode::MiddleTruncation, 0, measurer)),
+        std::vector<std::string> { "first...last" });
+    EXPECT_LT(measurer.measured, 20'000u);
+
+    // Without a width limit a line holds the longest line's worth of characters.
+    measurer.measured = 0;
+    TextLayout oneLine(word, font, Size(), LineBreakMode::Clip, 1, measurer);
+    ASSERT_EQ(oneLine.lines().size(), 1u);
+    EXPECT_EQ(oneLine.lines()[0].text.size(), TextLayout::longestLine);
+    EXPECT_LT(measurer.measured, 20'000u);
+}
+
+TEST(LongText, TheWidthOfALineIsMeasuredUpToItsLimit)
+{
+    ScopedTextMeasurer fixed(std::make_shared<FixedAdvanceTextMeasurer>(0.5, 1.25));
+    Font font = Font::systemFont(10);
+    EXPECT_EQ(TextLayout::widthOfLine("two  ", font, 100), 25);
+    EXPECT_EQ(TextLayout::widthOfLine("a\tb\x01", font, 100), 15);
+    EXPECT_EQ(TextLayout::widthOfLine("first\nsecond line", font, 100), 25);
+    EXPECT_EQ(TextLayout::widthOfLine(std::string(2'000'000, 'w'), font, 400), 640);
+    EXPECT_EQ(TextLayout::widthOfLine(std::string(2'000'000, 'w'), font, 9999), 5.0 * TextLayout::longestLine);
+}
+
+TEST(LongText, HeadAndMiddleTruncationFindTheEndOfTextThatIsNotValidUTF8)
+{
+    ScopedTextMeasurer fixed(std::make_shared<FixedAdvanceTextMeasurer>(0.5, 1.25));
+    Font font = Font::systemFont(10);
+    // Stray continuation bytes and the bytes of a cut sequence each read as a replacement character,
+    // however far from the start the reading begins.
+    std::string text = std::string(5000, 'a') + "\x80\x80\x80\x80\x80" + "\xe2\x82" + "\xc3\xa9\xf0\x9f\x98\x80z";
+    std::string replacement = "\xef\xbf\xbd";
+    EXPECT_EQ(textsOf(TextLayout(text, font, Size(50, 12.5), LineBreakMode::HeadTruncation)), std::vector<std::string> { "..." + replacement + replacement + replacement + replacement + "\xc3\xa9\xf0\x9f\x98\x80z" });
+    EXPECT_EQ(textsOf(TextLayout(text, font, Size(50, 12.5), LineBreakMode::MiddleTruncation)),
+        std::vector<std::string> { "aaaa...\xc3\xa9\xf0\x9f\x98\x80z" });
+    EXPECT_EQ(textsOf(TextLayout(text, font, Size(70, 12.5), LineBreakMode::MiddleTruncation)),
+        std::vector<std::string> { "aaaaaa..." + replacement + replacement + "\xc3\xa9\xf0\x9f\x98\x80z" });
+}
+
 TEST(TextMeasurer, ScopedMeasurerRestoresThePreviousOne)
 {
     auto before = TextMeasurer::current();

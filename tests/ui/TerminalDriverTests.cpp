@@ -105,6 +105,7 @@ public:
     }
     void deleteBackward() override { }
     bool hasText() const override { return false; }
+    size_t textLength() const override { return 0; }
 
 private:
     int moves = 0;
@@ -360,6 +361,37 @@ TEST_F(TerminalDriverTest, APreFilledFieldIsCorrectedByDeletingAndClearing)
     EXPECT_EQ(field->text(), "");
     field->resignFirstResponder();
     EXPECT_EQ(run("clear\n"), (std::vector<std::string> { "error: line 1: nothing takes typed text (no text field is being edited)" }));
+}
+
+// Keeps the first `kept` characters of its field.
+class KeepingFieldDelegate final : public ui::TextFieldDelegate {
+public:
+    bool shouldChangeCharactersInRange(ui::TextField&, size_t location, size_t, std::string_view) override { return location >= kept; }
+    size_t kept = 2;
+};
+
+TEST_F(TerminalDriverTest, ClearingStopsWhereTheFieldRefusesToDeleteOrStopsEditing)
+{
+    auto window = makeKeyWindow();
+    auto field = ui::TextField::create({ 10, 40, 300, 30 });
+    auto delegate = std::make_shared<KeepingFieldDelegate>();
+    field->setDelegate(delegate);
+    field->setText("Joe Smith");
+    window->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_EQ(run("clear\ndelete 5\n"), std::vector<std::string> {});
+    EXPECT_EQ(field->text(), "Jo");
+
+    // A change that ends the editing leaves the rest.
+    field->setDelegate(nullptr);
+    field->setText("Joe Smith");
+    field->addTargetActionForControlEvents(ui::Action("stop", [&](const fnd::Id&) {
+        if (field->text().size() == 4)
+            field->resignFirstResponder();
+    }),
+        ui::ControlEvent::EditingChanged);
+    EXPECT_EQ(run("clear\n"), std::vector<std::string> {});
+    EXPECT_EQ(field->text(), "Joe ");
 }
 
 TEST_F(TerminalDriverTest, NumbersThatCannotBeCarriedOutAreRefusedAndQuitTakesNoWords)

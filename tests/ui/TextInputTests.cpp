@@ -185,6 +185,51 @@ TEST_F(TextInputTest, TextViewTakesLineBreaksAndReportsChanges)
     EXPECT_FALSE(view->becomeFirstResponder());
 }
 
+class LengthRecordingTextViewDelegate : public ui::TextViewDelegate {
+public:
+    void didChange(ui::TextView& view) override { lengths.push_back(view.textLength()); }
+    std::vector<size_t> lengths;
+};
+
+TEST_F(TextInputTest, EditsAtTheEndCountInUTF16UnitsWhateverTheText)
+{
+    auto window = makeKeyWindow();
+    auto field = addField(window, 100);
+    auto delegate = std::make_shared<RecordingFieldDelegate>();
+    field->setDelegate(delegate);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    // A stray byte counts as one unit, as it reads as one replacement character.
+    field->setText("a\xff\xc3\xa9");
+    EXPECT_EQ(field->textLength(), 3u);
+    field->insertText("\U0001F600");
+    EXPECT_EQ(field->textLength(), 5u);
+    std::vector<size_t> lengths;
+    while (field->hasText()) {
+        field->deleteBackward();
+        lengths.push_back(field->textLength());
+    }
+    EXPECT_EQ(lengths, (std::vector<size_t> { 3, 2, 1, 0 }));
+    EXPECT_EQ(delegate->log, (Log { "shouldBegin", "didBegin", "change 3,0 \"\U0001F600\"", "change 3,2 \"\"", "change 2,1 \"\"", "change 1,1 \"\"", "change 0,1 \"\"" }));
+
+    // A long text is typed and cleared character by character, each edit reported at its place.
+    auto view = ui::TextView::create({ 0, 20, 320, 200 });
+    window->addSubview(view);
+    auto viewDelegate = std::make_shared<LengthRecordingTextViewDelegate>();
+    view->setDelegate(viewDelegate);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    std::ostringstream output;
+    ui::TerminalDriver terminal(output);
+    terminal.execute("type \"" + std::string(80'000, 'w') + "\u00e9\"", 1);
+    EXPECT_EQ(view->textLength(), 80'001u);
+    terminal.execute("clear", 2);
+    EXPECT_EQ(output.str(), "");
+    EXPECT_EQ(view->text(), "");
+    EXPECT_EQ(view->textLength(), 0u);
+    ASSERT_EQ(viewDelegate->lengths.size(), 80'002u);
+    for (size_t index = 0; index < viewDelegate->lengths.size(); ++index)
+        ASSERT_EQ(viewDelegate->lengths[index], 80'001 - index) << index;
+}
+
 TEST_F(TextInputTest, SwitchFlipsOnATapOnly)
 {
     auto window = makeKeyWindow();

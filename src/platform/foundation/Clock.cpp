@@ -1,6 +1,7 @@
 #include "platform/foundation/Clock.h"
 
 #include <chrono>
+#include <cmath>
 
 namespace fnd {
 
@@ -45,16 +46,32 @@ void Clock::setCurrent(std::shared_ptr<Clock> clock)
     installedClock() = std::move(clock);
 }
 
+Clock::Nanoseconds Clock::nanosecondsFromSeconds(double seconds)
+{
+    if (!(seconds > 0))
+        return 0;
+    double nanoseconds = seconds * 1e9;
+    // Compared below `latest`, which a double cannot hold exactly.
+    if (nanoseconds >= 9.2e18)
+        return latest;
+    return std::llround(nanoseconds);
+}
+
+Clock::Nanoseconds Clock::later(Nanoseconds from, Nanoseconds span)
+{
+    return span > latest - from ? latest : from + span;
+}
+
 double RealClock::now() const
 {
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-double RealClock::uptime() const
+Clock::Nanoseconds RealClock::uptimeNanoseconds() const
 {
     using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 VirtualClock::VirtualClock(double startSince1970)
@@ -64,24 +81,25 @@ VirtualClock::VirtualClock(double startSince1970)
 
 double VirtualClock::now() const
 {
-    return m_start + m_uptime.load();
+    return m_start + uptime();
 }
 
-double VirtualClock::uptime() const
+Clock::Nanoseconds VirtualClock::uptimeNanoseconds() const
 {
     return m_uptime.load();
 }
 
 void VirtualClock::advanceBy(double seconds)
 {
-    if (seconds > 0)
-        m_uptime.store(m_uptime.load() + seconds);
+    Nanoseconds span = nanosecondsFromSeconds(seconds);
+    Nanoseconds current = m_uptime.load();
+    while (!m_uptime.compare_exchange_weak(current, later(current, span))) { }
 }
 
-void VirtualClock::setUptime(double seconds)
+void VirtualClock::setUptimeNanoseconds(Nanoseconds uptime)
 {
-    if (seconds > m_uptime.load())
-        m_uptime.store(seconds);
+    Nanoseconds current = m_uptime.load();
+    while (uptime > current && !m_uptime.compare_exchange_weak(current, uptime)) { }
 }
 
 }

@@ -232,9 +232,11 @@ std::string formatFloating(const Value& value, const Directive& directive)
     } else if (std::isinf(number)) {
         digits = upper ? "INF" : "inf";
     } else {
-        char buffer[400];
-        int precision = directive.precision.value_or(6);
-        precision = std::min(precision, 100);
+        // The longest text is a fixed one: 309 integer digits of the largest double, the point and
+        // the 100 decimals the precision is held to.
+        constexpr int longestPrecision = 100;
+        char buffer[309 + 1 + longestPrecision + 1];
+        int precision = std::min(directive.precision.value_or(6), longestPrecision);
         std::to_chars_result result;
         switch (std::tolower(static_cast<unsigned char>(directive.conversion))) {
         case 'e':

@@ -62,7 +62,14 @@ std::string descriptionOf(const Id& object)
 
 namespace {
 
+// Set when this thread's queue is destroyed, and never destroyed itself (trivially destructible), so
+// that a release at exit can still ask for it: static objects die after the main thread's
+// thread-local ones, and a failed write at exit releases its error from a static destructor.
+thread_local bool releaseQueueDestroyed = false;
+
 struct ReleaseQueue {
+    ~ReleaseQueue() { releaseQueueDestroyed = true; }
+
     std::vector<Id> pending;
     bool draining = false;
 };
@@ -75,8 +82,9 @@ void DeferredRelease::release(Id&& child)
 {
     if (!child)
         return;
-    // Only the last owner of a container may defer it; anything else just drops a reference.
-    if (!child->holdsObjects() || child.use_count() > 1) {
+    // Only the last owner of a container may defer it; anything else just drops a reference. Once
+    // the queue is gone, containers are released at once, recursively.
+    if (!child->holdsObjects() || child.use_count() > 1 || releaseQueueDestroyed) {
         child.reset();
         return;
     }

@@ -23,9 +23,10 @@ namespace fnd {
 
 namespace {
 
-// Loop time is kept in whole nanoseconds so that due times compare exactly: a perform scheduled
-// 0.4 s ahead is due after advance(0.4) however the seconds were added up.
-using Nanoseconds = int64_t;
+// Loop time is the clock's uptime in whole nanoseconds, so that due times compare exactly: a perform
+// scheduled 0.4 s ahead is due after advance(0.4) however the seconds were added up, and whatever
+// is due is reached however long the clock has run.
+using Nanoseconds = Clock::Nanoseconds;
 using SteadyClock = std::chrono::steady_clock;
 
 // A task that keeps posting itself would otherwise hold runUntilIdle() for ever.
@@ -35,29 +36,17 @@ constexpr size_t maximumTasksPerPass = 100'000;
 constexpr auto conditionPollInterval = std::chrono::milliseconds(1);
 // Repeating timers fire at most this often, as on the platform.
 constexpr double minimumRepeatInterval = 0.0001;
-// About three years: long enough for any wait, far from overflowing the nanosecond arithmetic.
-constexpr double longestDelay = 1e8;
-
-Nanoseconds nanosecondsFromSeconds(double seconds)
-{
-    if (!(seconds > 0))
-        return 0;
-    return std::llround(std::min(seconds, longestDelay) * 1e9);
-}
-
-double secondsFromNanoseconds(Nanoseconds nanoseconds)
-{
-    return static_cast<double>(nanoseconds) / 1e9;
-}
-
-Nanoseconds uptimeOf(const Clock& clock)
-{
-    return std::llround(clock.uptime() * 1e9);
-}
 
 Nanoseconds currentUptime()
 {
-    return uptimeOf(Clock::current());
+    return Clock::current().uptimeNanoseconds();
+}
+
+// The steady-clock deadline `span` from now, held at a century from now so that it cannot overflow.
+SteadyClock::time_point realDeadlineAfter(Nanoseconds span)
+{
+    constexpr Nanoseconds century = 3'155'760'000'000'000'000;
+    return SteadyClock::now() + std::chrono::nanoseconds(std::clamp<Nanoseconds>(span, 0, century));
 }
 
 template<typename Work>
@@ -201,11 +190,11 @@ struct RunLoop::State {
 
     void rescheduleRepeatingTimer(const std::shared_ptr<Timer>& timer, Nanoseconds previousDue, Nanoseconds now)
     {
-        Nanoseconds interval = nanosecondsFromSeconds(std::max(timer->interval(), minimumRepeatInterval));
-        Nanoseconds next = previousDue + interval;
+        Nanoseconds interval = Clock::nanosecondsFromSeconds(std::max(timer->interval(), minimumRepeatInterval));
+        Nanoseconds next = Clock::later(previousDue, interval);
         // A loop that was held up skips the fires it missed instead of running them back to back.
         if (next <= now)
-            next += ((now - next) / interval + 1) * interval;
+            next = Clock::later(Clock::later(next, (now - next) / interval * interval), interval);
         insert(next, ScheduledWork { {}, nullptr, {}, timer });
     }
 
@@ -266,8 +255,7 @@ struct RunLoop::State {
         if (!posted.empty() || stopRequested)
             return;
         if (wakeForScheduledWork && !scheduled.empty()) {
-            Nanoseconds untilDue = std::max<Nanoseconds>(scheduled.begin()->first.due - currentUptime(), 0);
-            deadline = std::min(deadline, SteadyClock::now() + std::chrono::nanoseconds(untilDue));
+            deadline = std::min(deadline, realDeadlineAfter(scheduled.begin()->first.due - currentUptime()));
         }
         uint64_t seen = generation;
         changed.wait_until(guard, deadline, [&] { return generation != seen; });
@@ -361,7 +349,7 @@ bool RunLoop::isShutDown() const
 
 RunLoop::Handle RunLoop::performAfterDelay(double seconds, Task task, const void* target, std::string operation)
 {
-    Nanoseconds due = currentUptime() + nanosecondsFromSeconds(seconds);
+    Nanoseconds due = Clock::later(currentUptime(), Clock::nanosecondsFromSeconds(seconds));
     std::lock_guard guard(m_state->lock);
     return m_state->insert(due, ScheduledWork { std::move(task), target, std::move(operation), nullptr });
 }
@@ -409,7 +397,7 @@ std::shared_ptr<Timer> RunLoop::scheduleTimer(double interval, bool repeats, std
 {
     auto timer = std::shared_ptr<Timer>(new Timer(*this, interval, repeats, std::move(callback)));
     double firstDelay = repeats ? std::max(interval, minimumRepeatInterval) : interval;
-    Nanoseconds due = currentUptime() + nanosecondsFromSeconds(firstDelay);
+    Nanoseconds due = Clock::later(currentUptime(), Clock::nanosecondsFromSeconds(firstDelay));
     std::lock_guard guard(m_state->lock);
     m_state->insert(due, ScheduledWork { {}, nullptr, {}, timer });
     return timer;
@@ -425,27 +413,27 @@ void RunLoop::advance(double seconds)
 {
     requireMainThread("advance");
     auto clock = Clock::currentShared();
-    Nanoseconds end = uptimeOf(*clock) + nanosecondsFromSeconds(seconds);
+    Nanoseconds end = Clock::later(clock->uptimeNanoseconds(), Clock::nanosecondsFromSeconds(seconds));
 
     if (auto* virtualClock = dynamic_cast<VirtualClock*>(clock.get())) {
         for (;;) {
-            m_state->runReady(uptimeOf(*clock));
+            m_state->runReady(clock->uptimeNanoseconds());
             auto next = m_state->earliestDue();
             if (!next || *next > end)
                 break;
-            virtualClock->setUptime(secondsFromNanoseconds(*next));
+            virtualClock->setUptimeNanoseconds(*next);
         }
-        virtualClock->setUptime(secondsFromNanoseconds(end));
-        m_state->runReady(uptimeOf(*clock));
+        virtualClock->setUptimeNanoseconds(end);
+        m_state->runReady(clock->uptimeNanoseconds());
         return;
     }
 
     for (;;) {
-        m_state->runReady(uptimeOf(*clock));
-        Nanoseconds now = uptimeOf(*clock);
+        m_state->runReady(clock->uptimeNanoseconds());
+        Nanoseconds now = clock->uptimeNanoseconds();
         if (now >= end)
             return;
-        m_state->sleep(SteadyClock::now() + std::chrono::nanoseconds(end - now), true);
+        m_state->sleep(realDeadlineAfter(end - now), true);
     }
 }
 
@@ -454,18 +442,18 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, double timeoutSec
     requireMainThread("runUntil");
     auto clock = Clock::currentShared();
     auto* virtualClock = dynamic_cast<VirtualClock*>(clock.get());
-    Nanoseconds timeout = nanosecondsFromSeconds(timeoutSeconds);
-    Nanoseconds loopDeadline = uptimeOf(*clock) + timeout;
-    auto realDeadline = SteadyClock::now() + std::chrono::nanoseconds(timeout);
+    Nanoseconds timeout = Clock::nanosecondsFromSeconds(timeoutSeconds);
+    Nanoseconds loopDeadline = Clock::later(clock->uptimeNanoseconds(), timeout);
+    auto realDeadline = realDeadlineAfter(timeout);
 
     for (;;) {
-        m_state->runReady(uptimeOf(*clock));
+        m_state->runReady(clock->uptimeNanoseconds());
         if (condition())
             return true;
         if (virtualClock) {
             auto next = m_state->earliestDue();
             if (next && *next <= loopDeadline) {
-                virtualClock->setUptime(secondsFromNanoseconds(*next));
+                virtualClock->setUptimeNanoseconds(*next);
                 continue;
             }
         }
@@ -476,7 +464,7 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, double timeoutSec
     }
 
     if (virtualClock) {
-        virtualClock->setUptime(secondsFromNanoseconds(loopDeadline));
+        virtualClock->setUptimeNanoseconds(loopDeadline);
         m_state->runReady(loopDeadline);
     }
     return condition();

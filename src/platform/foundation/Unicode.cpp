@@ -83,6 +83,43 @@ char32_t decodeNext(std::string_view text, size_t& offset)
     return codePoint;
 }
 
+// Only the first byte of a character is not a continuation byte, so every such byte starts one,
+// and a character is at most four bytes long.
+size_t startOfCharacterAtOrAfter(std::string_view text, size_t offset)
+{
+    if (offset >= text.size())
+        return text.size();
+    auto continues = [&](size_t index) { return isContinuation(static_cast<unsigned char>(text[index])); };
+    if (!continues(offset))
+        return offset;
+    for (size_t back = 1; back <= 3 && back <= offset; ++back) {
+        if (continues(offset - back))
+            continue;
+        size_t start = offset - back;
+        while (start < offset)
+            decodeNext(text, start);
+        return start;
+    }
+    // A continuation byte that no character within reach covers stands for itself.
+    return offset;
+}
+
+size_t startOfCharacterBefore(std::string_view text, size_t offset)
+{
+    offset = std::min(offset, text.size());
+    if (offset == 0)
+        return 0;
+    for (size_t back = 1; back <= 4 && back <= offset; ++back) {
+        if (isContinuation(static_cast<unsigned char>(text[offset - back])))
+            continue;
+        size_t start = offset - back;
+        size_t end = start;
+        decodeNext(text, end);
+        return end == offset ? start : offset - 1;
+    }
+    return offset - 1;
+}
+
 void appendUTF8(std::string& out, char32_t codePoint)
 {
     if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))

@@ -17,6 +17,12 @@ std::string sanitizedUTF8(std::string_view);
 
 // Decodes the code point at `offset` and advances it; malformed input yields U+FFFD and moves on by one byte.
 char32_t decodeNext(std::string_view, size_t& offset);
+// Where characters start as decodeNext() reads the text from its beginning, found from a few bytes
+// around `offset` rather than from the beginning: the first at or after `offset` (the text's size
+// past the end), and the start of the one that ends at `offset` (where a character starts, or the
+// text's size).
+size_t startOfCharacterAtOrAfter(std::string_view, size_t offset);
+size_t startOfCharacterBefore(std::string_view, size_t offset);
 void appendUTF8(std::string&, char32_t codePoint);
 void appendUTF16(std::u16string&, char32_t codePoint);
 

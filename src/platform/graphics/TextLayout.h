@@ -32,6 +32,11 @@ enum class LineBreakMode {
 // at all, the drawing cuts the line off. Only the lines that fit the height (at least
 // one) and the maximum line count are kept; in the truncation modes the last kept line then ends
 // (or starts, or is cut in the middle) with "..." to show that text is missing.
+//
+// Only what the kept lines show is read and measured, so that a label costs about the same for a
+// name of 200 characters and for one of 2,000,000: a line holds at most `longestLine` characters
+// (more than any screen shows; the rest of that line is left out), and the text after the last kept
+// line is not looked at (but for the end of its paragraph, which head and middle truncation show).
 class TextLayout {
 public:
     struct Line {
@@ -40,6 +45,7 @@ public:
     };
 
     static constexpr std::string_view ellipsis = "...";
+    static constexpr size_t longestLine = 1000;
 
     // A width or height limit that is 0, negative or infinite limits nothing; so does a maximum
     // line count of 0. Malformed UTF-8 is drawn with replacement characters.
@@ -54,6 +60,9 @@ public:
     static bool isDrawable(char32_t);
     // The size of the text broken into lines within the limit.
     static Size sizeOfText(std::string_view, const Font&, Size limit, LineBreakMode);
+    // The width of the text's first line, blanks included, measured only until it passes `limit`
+    // (a wider line answers some width beyond it) or holds longestLine characters.
+    static double widthOfLine(std::string_view, const Font&, double limit);
 
     const std::vector<Line>& lines() const { return m_lines; }
     double lineHeight() const { return m_lineHeight; }
@@ -62,14 +71,11 @@ public:
     Size size() const;
 
 private:
-    struct Piece {
-        size_t start;
-        size_t end;
-    };
+    class Paragraph;
 
     void layOut(std::string_view text, Size limit, LineBreakMode, int maximumLines);
-    std::vector<Piece> wrap(std::string_view paragraph, double limit, LineBreakMode) const;
-    std::string truncate(std::string_view text, double limit, LineBreakMode) const;
+    size_t lineEnd(Paragraph&, size_t first, double limit, LineBreakMode) const;
+    std::string truncate(Paragraph&, size_t first, double limit, LineBreakMode) const;
     double widthOf(std::string_view) const;
     void addLine(std::string);
 

@@ -1,7 +1,8 @@
 #include "platform/location/Location.h"
 
+#include "platform/foundation/Format.h"
+
 #include <array>
-#include <cstdio>
 
 namespace loc {
 
@@ -13,12 +14,11 @@ constexpr std::array<std::string_view, 4> statusNames { "not-determined", "restr
 
 std::string Location::description() const
 {
-    char text[160];
-    // snprintf formats in the C locale unless the process changed it; the application never does.
-    int length = std::snprintf(text, sizeof text, "%.5f,%.5f \u00B1%.0f m", latitude, longitude, horizontalAccuracy);
+    // Any size of number: an accuracy of 1e200 m prints all of its 201 digits.
+    auto text = fnd::format("%.5f,%.5f \u00B1%.0f m", latitude, longitude, horizontalAccuracy);
     if (verticalAccuracy >= 0)
-        length += std::snprintf(text + length, sizeof text - length, ", altitude %.0f \u00B1%.0f m", altitude, verticalAccuracy);
-    return std::string(text, static_cast<size_t>(length));
+        text += fnd::format(", altitude %.0f \u00B1%.0f m", altitude, verticalAccuracy);
+    return text;
 }
 
 std::string_view authorizationStatusName(AuthorizationStatus status)

@@ -64,12 +64,18 @@ void MailComposeScreen::viewDidLoad()
     refresh();
 }
 
+void MailComposeScreen::refreshSendItem()
+{
+    if (auto composer = m_composer.lock())
+        m_sendItem->setEnabled(composer->canSend());
+}
+
 void MailComposeScreen::refresh()
 {
     auto composer = m_composer.lock();
     if (!composer)
         return;
-    m_sendItem->setEnabled(composer->canSend());
+    refreshSendItem();
     if (!isViewLoaded() || !m_to)
         return;
     std::string recipients;

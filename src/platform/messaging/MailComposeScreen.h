@@ -27,6 +27,8 @@ public:
     void viewDidLoad() override;
     // Shows what the composer holds.
     void refresh();
+    // Enables Send once there is a recipient: all that typing in "To" changes.
+    void refreshSendItem();
 
     const std::shared_ptr<ui::TextField>& toField() const { return m_to; }
     const std::shared_ptr<ui::TextField>& subjectField() const { return m_subject; }

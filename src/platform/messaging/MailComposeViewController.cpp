@@ -120,7 +120,9 @@ void MailComposeViewController::addAttachmentData(fnd::Ref<fnd::Data> data, std:
 void MailComposeViewController::recipientsEdited(const std::string& text)
 {
     m_to = splitAddresses(text);
-    updateScreen();
+    // Not the whole screen: each typed character would copy the subject and the body again.
+    if (m_screen)
+        m_screen->refreshSendItem();
 }
 
 void MailComposeViewController::subjectEdited(const std::string& text)

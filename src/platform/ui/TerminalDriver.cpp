@@ -483,12 +483,10 @@ void TerminalDriver::rotateCommand(const Words& words, int lineNumber)
 
 void TerminalDriver::clearCommand(const Words&, int lineNumber)
 {
-    auto* input = textInput(lineNumber);
-    if (!input)
+    if (!textInput(lineNumber))
         return;
-    // Each step deletes at least one character, so this ends.
-    while (input->hasText())
-        input->deleteBackward();
+    while (deleteCharacter()) {
+    }
 }
 
 void TerminalDriver::deleteCommand(const Words& words, int lineNumber)
@@ -497,9 +495,23 @@ void TerminalDriver::deleteCommand(const Words& words, int lineNumber)
     if (!values)
         return;
     auto count = values->empty() ? 1 : wholeCount(*values, 0, "COUNT", lineNumber);
-    auto* input = count ? textInput(lineNumber) : nullptr;
-    for (int deleted = 0; input && deleted < *count && input->hasText(); ++deleted)
-        input->deleteBackward();
+    if (!count || !textInput(lineNumber))
+        return;
+    for (int deleted = 0; deleted < *count && deleteCharacter(); ++deleted) {
+    }
+}
+
+// Deletes the character before the cursor of the field being edited; answers whether one went. A
+// delegate may refuse the change, or the change may end the editing: clearing then stops.
+bool TerminalDriver::deleteCharacter()
+{
+    auto responder = Application::shared().firstResponder();
+    auto* input = dynamic_cast<TextInput*>(responder.get());
+    if (!input || !input->hasText())
+        return false;
+    size_t before = input->textLength();
+    input->deleteBackward();
+    return input->textLength() < before;
 }
 
 void TerminalDriver::sendCommand(const Words& words, int lineNumber)

@@ -86,6 +86,7 @@ private:
     void sendCommand(const Words&, int lineNumber);
     void clearCommand(const Words&, int lineNumber);
     void deleteCommand(const Words&, int lineNumber);
+    bool deleteCharacter();
     void helpCommand(const Words&, int lineNumber);
     void quitCommand(const Words&, int lineNumber);
 

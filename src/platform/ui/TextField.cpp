@@ -25,16 +25,16 @@ TextField::TextField(const gfx::Rect& frame)
 
 void TextField::setText(std::string text)
 {
-    m_text = std::move(text);
+    m_text.set(std::move(text));
     setNeedsDisplay();
 }
 
 std::string TextField::displayedText() const
 {
     if (!m_secure)
-        return m_text;
+        return m_text.string();
     std::string bullets;
-    for (size_t index = 0; index < fnd::unicode::utf16Length(m_text); ++index)
+    for (size_t index = 0; index < m_text.utf16Length(); ++index)
         bullets += "\u2022";
     return bullets;
 }
@@ -82,14 +82,12 @@ bool TextField::resignFirstResponder()
     return true;
 }
 
-void TextField::replaceCharacters(size_t location, size_t length, std::string_view replacement)
+void TextField::replaceCharacters(EditableText::Range range, std::string_view replacement)
 {
     auto delegate = this->delegate();
-    if (delegate && !delegate->shouldChangeCharactersInRange(*this, location, length, replacement))
+    if (delegate && !delegate->shouldChangeCharactersInRange(*this, range.location, range.length, replacement))
         return;
-    size_t start = fnd::unicode::byteOffsetOfUTF16Index(m_text, location);
-    size_t end = fnd::unicode::byteOffsetOfUTF16Index(m_text, location + length);
-    m_text.replace(start, end - start, replacement);
+    m_text.replace(range, replacement);
     setNeedsDisplay();
     sendActionsForControlEvents(ControlEvent::EditingChanged);
     fnd::NotificationCenter::defaultCenter().post("TextFieldTextDidChange", this);
@@ -107,16 +105,14 @@ void TextField::insertText(std::string_view text)
         return;
     }
     auto sanitized = fnd::unicode::sanitizedUTF8(text);
-    replaceCharacters(fnd::unicode::utf16Length(m_text), 0, sanitized);
+    replaceCharacters({ m_text.utf16Length(), 0 }, sanitized);
 }
 
 void TextField::deleteBackward()
 {
-    if (!m_editing || m_text.empty())
+    if (!m_editing || m_text.isEmpty())
         return;
-    auto units = fnd::unicode::toUTF16(m_text);
-    size_t length = units.size() >= 2 && units.back() >= 0xDC00 && units.back() <= 0xDFFF ? 2 : 1;
-    replaceCharacters(units.size() - length, length, {});
+    replaceCharacters(m_text.lastCharacter(), {});
 }
 
 void TextField::touchesEnded(const TouchSet& touches, const Event& event)

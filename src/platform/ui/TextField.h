@@ -3,6 +3,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextLayout.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/EditableText.h"
 #include "platform/ui/TextFieldDelegate.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/TextInputTraits.h"
@@ -30,7 +31,7 @@ public:
 
     std::string_view className() const override { return "TextField"; }
 
-    const std::string& text() const { return m_text; }
+    const std::string& text() const { return m_text.string(); }
     void setText(std::string);
     const std::string& placeholder() const { return m_placeholder; }
     void setPlaceholder(std::string placeholder) { m_placeholder = std::move(placeholder); setNeedsDisplay(); }
@@ -70,7 +71,8 @@ public:
 
     void insertText(std::string_view) override;
     void deleteBackward() override;
-    bool hasText() const override { return !m_text.empty(); }
+    bool hasText() const override { return !m_text.isEmpty(); }
+    size_t textLength() const override { return m_text.utf16Length(); }
 
     void touchesEnded(const TouchSet&, const Event&) override;
     void drawRect(gfx::GraphicsContext&, const gfx::Rect&) override;
@@ -78,9 +80,9 @@ public:
     std::string treeAttributes() const override;
 
 private:
-    void replaceCharacters(size_t location, size_t length, std::string_view replacement);
+    void replaceCharacters(EditableText::Range, std::string_view replacement);
 
-    std::string m_text;
+    EditableText m_text;
     std::string m_placeholder;
     gfx::Font m_font = gfx::Font::systemFont(17);
     gfx::Color m_textColor = gfx::Color::black();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace ui {
@@ -13,6 +14,8 @@ public:
     virtual void insertText(std::string_view) = 0;
     virtual void deleteBackward() = 0;
     virtual bool hasText() const = 0;
+    // In UTF-16 units, as the platform counted text.
+    virtual size_t textLength() const = 0;
 };
 
 }

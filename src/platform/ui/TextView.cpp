@@ -22,7 +22,7 @@ TextView::TextView(const gfx::Rect& frame)
 
 void TextView::setText(std::string text)
 {
-    m_text = std::move(text);
+    m_text.set(std::move(text));
     setNeedsDisplay();
 }
 
@@ -65,15 +65,13 @@ bool TextView::resignFirstResponder()
     return true;
 }
 
-void TextView::replaceText(size_t location, size_t length, std::string_view replacement)
+void TextView::replaceText(EditableText::Range range, std::string_view replacement)
 {
     auto protect = sharedAs<TextView>();
     auto delegate = this->delegate();
-    if (delegate && !delegate->shouldChangeTextInRange(*this, location, length, replacement))
+    if (delegate && !delegate->shouldChangeTextInRange(*this, range.location, range.length, replacement))
         return;
-    size_t start = fnd::unicode::byteOffsetOfUTF16Index(m_text, location);
-    size_t end = fnd::unicode::byteOffsetOfUTF16Index(m_text, location + length);
-    m_text.replace(start, end - start, replacement);
+    m_text.replace(range, replacement);
     setNeedsDisplay();
     if (delegate)
         delegate->didChange(*this);
@@ -84,16 +82,14 @@ void TextView::insertText(std::string_view text)
 {
     if (!m_editing)
         return;
-    replaceText(fnd::unicode::utf16Length(m_text), 0, fnd::unicode::sanitizedUTF8(text));
+    replaceText({ m_text.utf16Length(), 0 }, fnd::unicode::sanitizedUTF8(text));
 }
 
 void TextView::deleteBackward()
 {
-    if (!m_editing || m_text.empty())
+    if (!m_editing || m_text.isEmpty())
         return;
-    auto units = fnd::unicode::toUTF16(m_text);
-    size_t length = units.size() >= 2 && units.back() >= 0xDC00 && units.back() <= 0xDFFF ? 2 : 1;
-    replaceText(units.size() - length, length, {});
+    replaceText(m_text.lastCharacter(), {});
 }
 
 void TextView::touchesEnded(const TouchSet& touches, const Event& event)
@@ -109,14 +105,14 @@ void TextView::drawRect(gfx::GraphicsContext& context, const gfx::Rect&)
     auto area = bounds();
     auto insets = contentInset();
     gfx::Rect box { area.minX() + insets.left + 4, insets.top + 4, std::max(0.0, area.width() - insets.left - insets.right - 8), 0 };
-    gfx::TextLayout layout(m_text, m_font, { box.width(), 0 }, gfx::LineBreakMode::WordWrap);
+    gfx::TextLayout layout(m_text.string(), m_font, { box.width(), 0 }, gfx::LineBreakMode::WordWrap);
     box.size.height = std::max(layout.size().height, layout.lineHeight());
-    context.drawText(m_text, box, m_font, m_textColor, m_alignment, gfx::LineBreakMode::WordWrap);
+    context.drawText(m_text.string(), box, m_font, m_textColor, m_alignment, gfx::LineBreakMode::WordWrap);
 }
 
 std::string TextView::treeAttributes() const
 {
-    std::string text = "text=\"" + m_text + "\"";
+    std::string text = "text=\"" + m_text.string() + "\"";
     if (m_editing)
         text += " editing";
     if (!m_editable)

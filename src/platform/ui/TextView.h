@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextLayout.h"
+#include "platform/ui/EditableText.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/TextInputTraits.h"
@@ -22,7 +23,7 @@ public:
 
     std::string_view className() const override { return "TextView"; }
 
-    const std::string& text() const { return m_text; }
+    const std::string& text() const { return m_text.string(); }
     // Changing the text by program tells the delegate nothing.
     void setText(std::string);
     const gfx::Font& font() const { return m_font; }
@@ -48,16 +49,17 @@ public:
 
     void insertText(std::string_view) override;
     void deleteBackward() override;
-    bool hasText() const override { return !m_text.empty(); }
+    bool hasText() const override { return !m_text.isEmpty(); }
+    size_t textLength() const override { return m_text.utf16Length(); }
 
     void touchesEnded(const TouchSet&, const Event&) override;
     void drawRect(gfx::GraphicsContext&, const gfx::Rect&) override;
     std::string treeAttributes() const override;
 
 private:
-    void replaceText(size_t location, size_t length, std::string_view replacement);
+    void replaceText(EditableText::Range, std::string_view replacement);
 
-    std::string m_text;
+    EditableText m_text;
     gfx::Font m_font = gfx::Font::systemFont(17);
     gfx::Color m_textColor = gfx::Color::black();
     gfx::TextAlignment m_alignment = gfx::TextAlignment::Left;

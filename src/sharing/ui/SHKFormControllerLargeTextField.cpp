@@ -111,9 +111,15 @@ fnd::Ref<ui::BarButtonItem> SHKFormControllerLargeTextField::sendButton()
     return navigationItem()->rightBarButtonItem();
 }
 
-std::string SHKFormControllerLargeTextField::currentText() const
+const std::string& SHKFormControllerLargeTextField::currentText() const
 {
     return m_textView ? m_textView->text() : m_text;
+}
+
+// In UTF-16 units; kept by the text view as the text changes.
+size_t SHKFormControllerLargeTextField::currentTextLength() const
+{
+    return m_textView ? m_textView->textLength() : fnd::unicode::utf16Length(m_text);
 }
 
 void SHKFormControllerLargeTextField::ifNoTextDisableSendButton()
@@ -148,8 +154,7 @@ void SHKFormControllerLargeTextField::updateCounter()
     int64_t remaining = 0;
     std::string number;
     if (m_maxTextLength > 0) {
-        auto text = currentText();
-        remaining = asSigned(m_maxTextLength) - (m_image ? asSigned(m_imageTextLength) : 0) - asSigned(fnd::unicode::utf16Length(text));
+        remaining = asSigned(m_maxTextLength) - (m_image ? asSigned(m_imageTextLength) : 0) - asSigned(currentTextLength());
         number = std::to_string(remaining);
     }
     std::string prefix = m_image ? fnd::format("Image %@ ", remaining >= 1 ? "+" : "") : std::string();

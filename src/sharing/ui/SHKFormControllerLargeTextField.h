@@ -99,7 +99,8 @@ protected:
     }
 
 private:
-    std::string currentText() const;
+    const std::string& currentText() const;
+    size_t currentTextLength() const;
 
     std::weak_ptr<SHKFormControllerLargeTextFieldDelegate> m_delegate;
     std::shared_ptr<SHKFormControllerLargeTextFieldDelegate> m_heldDelegate;
