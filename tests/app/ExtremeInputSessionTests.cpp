@@ -56,7 +56,7 @@ TEST_F(ScriptedSession, AHomeWhosePreferencesCannotBeWrittenEndsCleanly)
     std::ofstream(home() / "Library" / "Preferences") << "not a folder";
     auto session = run("wait 1\nquit\n");
     EXPECT_EQ(session.status, 0) << log();
-    EXPECT_NE(log().find("User defaults: cannot write"), std::string::npos);
+    EXPECT_NE(log().find("the next synchronization tries again"), std::string::npos) << log();
 }
 
 TEST_F(ScriptedSession, APickerRowShowsANameOfTwoMillionCharacters)
