@@ -9,16 +9,6 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
     target_compile_options(brenzo_settings INTERFACE -Wno-restrict)
 endif()
 
-# libstdc++ releases a shared_ptr by first loading both of its counts as one 8-byte word, which cannot
-# be forwarded from the 4-byte decrement of a release just before it on the same counts. Decoded
-# documents release many references in a row to one count (numbers and small arrays are made many
-# to a block), and that stall was some 40 % of destroying a number-heavy one. This macro selects the
-# library's plain decrement, the path it takes under ThreadSanitizer; in GCC 12's library the macro
-# changes nothing else. Releasing is inline, so it is set for every translation unit.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    add_compile_definitions($<$<COMPILE_LANGUAGE:CXX>:_GLIBCXX_TSAN=1>)
-endif()
-
 if(BRENZO_FUZZERS)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "The fuzzers need clang: configure with CC=clang CXX=clang++")
