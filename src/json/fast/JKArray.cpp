@@ -3,7 +3,6 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
 
-#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -16,13 +15,6 @@ void JKArray::alloc()
 // The table pointer, the document and a word: an array of two numbers fills 40 bytes.
 static_assert(sizeof(JKArray) == 24);
 
-// Counts are 32 bits wide, so that the small arrays decoded documents are full of stay small.
-static void checkCount(size_t count)
-{
-    if (count > UINT32_MAX)
-        throw std::bad_alloc();
-}
-
 const fnd::Ref<JKArray>& JKArray::emptyImmutableArray()
 {
     // Never destroyed, so that documents released while the process ends may still refer to it.
@@ -33,15 +25,6 @@ const fnd::Ref<JKArray>& JKArray::emptyImmutableArray()
 JKArray* JKArray::createMutable(JKDocument& document, std::span<fnd::Object* const> objects)
 {
     return document.makeDestroyedWithDocument<JKArray>(sizeof(MutableState), ConstructionKey(), document, objects, true);
-}
-
-JKArray::JKArray(ConstructionKey, JKDocument* document, std::span<fnd::Object* const> objects)
-    : m_document(document)
-    , m_count(static_cast<uint32_t>(objects.size()))
-    , m_isMutable(false)
-{
-    checkCount(objects.size());
-    std::copy(objects.begin(), objects.end(), const_cast<fnd::Object**>(inlineObjects()));
 }
 
 JKArray::JKArray(ConstructionKey, JKDocument& document, std::span<fnd::Object* const> objects, bool)

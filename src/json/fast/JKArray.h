@@ -4,7 +4,9 @@
 #include "platform/foundation/Array.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -48,7 +50,15 @@ public:
 
     // The immutable array of `objects`, which follow it in its block; a mutable array, with its
     // members in the state that follows it.
-    JKArray(ConstructionKey, JKDocument*, std::span<fnd::Object* const> objects);
+    // Inline, like create().
+    JKArray(ConstructionKey, JKDocument* document, std::span<fnd::Object* const> objects)
+        : m_document(document)
+        , m_count(static_cast<uint32_t>(objects.size()))
+        , m_isMutable(false)
+    {
+        checkCount(objects.size());
+        copyObjects(const_cast<fnd::Object**>(inlineObjects()), objects);
+    }
     JKArray(ConstructionKey, JKDocument&, std::span<fnd::Object* const> objects, bool isMutable);
     ~JKArray() override;
 
@@ -84,6 +94,29 @@ private:
     fnd::Object* const* inlineObjects() const { return reinterpret_cast<fnd::Object* const*>(this + 1); }
     fnd::Object* objectPointerAtIndex(size_t index) const { return m_isMutable ? mutableState().members[index].object : inlineObjects()[index]; }
     Member memberHolding(fnd::Id&&) const;
+    // Counts are 32 bits wide, so that the small arrays decoded documents are full of stay small.
+    static void checkCount(size_t count)
+    {
+        if (count > UINT32_MAX)
+            throw std::bad_alloc();
+    }
+    // Most arrays are short (coordinates, pairs): up to four objects are copied in place, with two
+    // overlapping pairs of stores, rather than through a call.
+    static void copyObjects(fnd::Object** destination, std::span<fnd::Object* const> objects)
+    {
+        size_t count = objects.size();
+        if (count > 4) {
+            std::memcpy(destination, objects.data(), objects.size_bytes());
+        } else if (count > 2) {
+            destination[0] = objects[0];
+            destination[1] = objects[1];
+            destination[count - 2] = objects[count - 2];
+            destination[count - 1] = objects[count - 1];
+        } else if (count) {
+            destination[0] = objects[0];
+            destination[count - 1] = objects[count - 1];
+        }
+    }
 
     void checkMutable(std::string_view operation) const;
     void checkObject(const fnd::Id&, std::string_view operation) const;

@@ -57,13 +57,7 @@ public:
     // Makes a value whose destructor runs when the document goes, for values that own memory of their
     // own (strings too long to be kept inside the string, mutable containers).
     template<typename T, typename... Arguments>
-    T* makeDestroyedWithDocument(size_t trailingBytes, Arguments&&... arguments)
-    {
-        reserveDestruction();
-        T* value = make<T>(trailingBytes, std::forward<Arguments>(arguments)...);
-        m_destructionList->objects[m_destructionList->count++] = value;
-        return value;
-    }
+    T* makeDestroyedWithDocument(size_t trailingBytes, Arguments&&... arguments);
     // Keeps another document alive as long as this one, which holds some of its values.
     void keepAlive(std::shared_ptr<JKDocument>);
 
@@ -110,3 +104,12 @@ struct JKDocument::DestructionList {
     size_t count;
     fnd::Object* objects[capacity];
 };
+
+template<typename T, typename... Arguments>
+T* JKDocument::makeDestroyedWithDocument(size_t trailingBytes, Arguments&&... arguments)
+{
+    reserveDestruction();
+    T* value = make<T>(trailingBytes, std::forward<Arguments>(arguments)...);
+    m_destructionList->objects[m_destructionList->count++] = value;
+    return value;
+}

@@ -590,7 +590,7 @@ bool JKSerializer::writeNumber(const fnd::Number& number)
         double value = number.doubleValue();
         if (!std::isfinite(value))
             return fail("Floating point values must be finite.  JSON does not support NaN or Infinity.");
-        constexpr size_t longest = 32;
+        constexpr size_t longest = 40;
         m_output.commit(JKFormatDouble(value, m_output.reserveRoom(longest)));
         return true;
     }
