@@ -30,7 +30,6 @@ struct JKDocument::Block {
 
 static_assert(sizeof(void*) * 2 % JKDocument::alignment == 0, "values in a block stay aligned");
 
-
 struct JKDocument::KeptDocument {
     KeptDocument* previous;
     std::shared_ptr<JKDocument> document;

@@ -36,7 +36,7 @@ public:
 
     // Storage for a value, aligned for any of them; it lasts as long as the document. Inline: the
     // decoder asks for every value it makes, and most requests only move a pointer.
-    void* allocate(size_t bytes)
+    [[gnu::always_inline]] void* allocate(size_t bytes)
     {
         bytes = (bytes + alignment - 1) & ~(alignment - 1);
         if (static_cast<size_t>(m_limit - m_cursor) < bytes) [[unlikely]]

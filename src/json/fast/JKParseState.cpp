@@ -184,9 +184,34 @@ fnd::Object* JKParseState::parseContainer()
             openContainer(type == TokenType::ObjectBegin);
             continue;
         }
-        m_values.push_back(scalarValue());
+        if (type == TokenType::Number && !frame.isDictionary) {
+            if (!readNumbersInArray())
+                return nullptr;
+        } else {
+            m_values.push_back(scalarValue());
+        }
         skipCommaAfterMember(frame);
     }
+}
+
+// Adds the number just read to its array, and the numbers that directly follow it, each after a
+// comma, as members too (coordinates, rows). Each number is looked up in the cache after the next is
+// scanned, so that the scan, which needs nothing of the one before, overlaps the lookup, which waits
+// on its hash. The cache still sees the values in order, and a number that fails to scan fails the
+// parse as it would as a member of its own.
+[[gnu::always_inline]] inline bool JKParseState::readNumbersInArray()
+{
+    while (m_tokenizer.atCommaAndNumber()) {
+        JKTokenValue previous = m_tokenizer.tokenValue();
+        previous.bytes = reinterpret_cast<const uint8_t*>(&previous.number);
+        m_tokenizer.skipByte(',');
+        bool scanned = m_tokenizer.nextToken();
+        m_values.push_back(m_cache.objectForNumber(previous));
+        if (!scanned)
+            return false;
+    }
+    m_values.push_back(m_cache.objectForNumber(m_tokenizer.tokenValue()));
+    return true;
 }
 
 // Reads the key whose string token was just read, and the colon after it.

@@ -39,6 +39,7 @@ private:
 
     fnd::Object* parseContainer();
     bool readKeyAndColon();
+    bool readNumbersInArray();
     void skipCommaAfterMember(Frame&);
     Frame& innermostFrame() { return m_frames[m_depth - 1]; }
     void openContainer(bool isDictionary);

@@ -30,7 +30,7 @@ void JKTokenCache::endDocument(bool keepsValues)
 {
     if (m_currentOwner == noOwner)
         return;
-    if (!keepsValues && m_owners[m_currentOwner].slotCount) {
+    if (!keepsValues && m_currentOwnerTookSlot) {
         for (size_t index = 0; index < slotCount; ++index) {
             if (m_keys[index].typeAndLength && m_slotOwners[index] == m_currentOwner) {
                 m_keys[index] = SlotKey();
@@ -38,13 +38,33 @@ void JKTokenCache::endDocument(bool keepsValues)
                 m_ages[index] = 0;
             }
         }
-        m_owners[m_currentOwner].slotCount = 0;
     }
+    bool currentHoldsSlots = keepsValues && m_currentOwnerTookSlot;
     OwnerIndex owner = m_currentOwner;
     m_currentOwner = noOwner;
     m_document = nullptr;
-    if (!m_owners[owner].slotCount)
-        removeOwner(owner);
+    m_currentOwnerTookSlot = false;
+    // A decoder that made one document, as most do, needs no count of the others.
+    if (m_ownerCount == 1) {
+        if (!currentHoldsSlots)
+            removeOwner(owner);
+        return;
+    }
+    removeOwnersWithoutSlots();
+}
+
+void JKTokenCache::removeOwnersWithoutSlots()
+{
+    for (Owner& owner : m_owners)
+        owner.holdsSlots = false;
+    for (size_t index = 0; index < slotCount; ++index) {
+        if (m_keys[index].typeAndLength)
+            m_owners[m_slotOwners[index]].holdsSlots = true;
+    }
+    for (size_t index = 0; index < m_owners.size(); ++index) {
+        if (m_owners[index].document && !m_owners[index].holdsSlots && index != m_currentOwner)
+            removeOwner(static_cast<OwnerIndex>(index));
+    }
 }
 
 JKTokenCache::OwnerIndex JKTokenCache::addOwner(std::shared_ptr<JKDocument> document)
@@ -54,13 +74,15 @@ JKTokenCache::OwnerIndex JKTokenCache::addOwner(std::shared_ptr<JKDocument> docu
         index = m_freeOwners.back();
         m_freeOwners.pop_back();
     } else {
-        // Each slot holds at most one owner's value, and one more owner is the current document.
+        // Owners without slots are removed whenever a document ends, so there is at most one per slot
+        // and the current document.
         static_assert(slotCount + 1 < noOwner);
         m_freeOwners.reserve(m_owners.size() + 1);
         index = static_cast<OwnerIndex>(m_owners.size());
         m_owners.emplace_back();
     }
-    m_owners[index] = { std::move(document), 0, 0 };
+    m_owners[index] = { std::move(document), 0, false };
+    ++m_ownerCount;
     return index;
 }
 
@@ -68,6 +90,7 @@ void JKTokenCache::removeOwner(OwnerIndex index)
 {
     // Reserved when the owner was added, so this cannot fail.
     m_freeOwners.push_back(index);
+    --m_ownerCount;
     // The last: releasing may destroy the document.
     std::shared_ptr<JKDocument> document = std::move(m_owners[index].document);
 }
@@ -107,11 +130,9 @@ void JKTokenCache::clear()
     m_keys.fill(SlotKey());
     m_objects.fill(nullptr);
     m_ages.fill(0);
+    m_currentOwnerTookSlot = false;
     for (size_t index = 0; index < m_owners.size(); ++index) {
-        Owner& owner = m_owners[index];
-        if (index == m_currentOwner)
-            owner.slotCount = 0;
-        else if (owner.document)
+        if (m_owners[index].document && index != m_currentOwner)
             removeOwner(static_cast<OwnerIndex>(index));
     }
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -76,6 +77,9 @@ private:
         uint32_t hash = 0;
         // The value type in the top byte and the length below it (capped), or 0 for a free slot.
         uint32_t typeAndLength = 0;
+
+        // Compared as one word.
+        bool operator==(const SlotKey& other) const { return std::bit_cast<uint64_t>(*this) == std::bit_cast<uint64_t>(other); }
     };
     struct RawLookup {
         fnd::Object* object;
@@ -84,9 +88,10 @@ private:
     // A document that made values held in slots.
     struct Owner {
         std::shared_ptr<JKDocument> document;
-        uint32_t slotCount = 0;
         // The number of the last current document that was made to keep this one alive.
         uint64_t keptByDocument = 0;
+        // Whether some slot holds one of its values, when owners are counted up.
+        bool holdsSlots = false;
     };
 
     static uint32_t typeAndLengthOf(JKTokenValue::Type, size_t length);
@@ -116,8 +121,8 @@ private:
     void takeSlot(size_t index, SlotKey, fnd::Object*);
     void noteUseOfValueOf(OwnerIndex);
     OwnerIndex addOwner(std::shared_ptr<JKDocument>);
-    void letGoOfSlot(size_t index);
     void removeOwner(OwnerIndex);
+    void removeOwnersWithoutSlots();
     void age();
 
     std::array<SlotKey, slotCount> m_keys;
@@ -126,12 +131,16 @@ private:
     std::array<uint8_t, slotCount> m_ages {};
     uint32_t m_lfsr { 1 };
 
+    // Owners are not counted per slot as slots change hands, which would put a chain of dependent
+    // counts on every new value; those no slot refers to any more are found when a document ends.
     std::vector<Owner> m_owners;
     std::vector<OwnerIndex> m_freeOwners;
+    size_t m_ownerCount { 0 };
     // The document new values go into, as an owner, and as itself.
     OwnerIndex m_currentOwner { noOwner };
     JKDocument* m_document { nullptr };
     uint64_t m_documentNumber { 0 };
+    bool m_currentOwnerTookSlot { false };
 };
 
 // Two words of the same width, one at each end of the bytes, cover any length from one to two words.
@@ -174,8 +183,7 @@ inline uint32_t JKTokenCache::typeAndLengthOf(JKTokenValue::Type type, size_t le
 template<JKTokenValue::Type knownType>
 [[gnu::always_inline]] inline bool JKTokenCache::holdsValue(size_t index, const JKTokenValue& value, SlotKey valueKey) const
 {
-    const SlotKey& key = m_keys[index];
-    if (key.hash != valueKey.hash || key.typeAndLength != valueKey.typeAndLength)
+    if (!(m_keys[index] == valueKey))
         return false;
     if (typeOf<knownType>(value) == JKTokenValue::Type::String) {
         // The key's length is capped, so the text's own length decides.
@@ -273,21 +281,11 @@ template<JKTokenValue::Type knownType>
 // The slot takes the current document's new value; the value it held before stays with its document.
 [[gnu::always_inline]] inline void JKTokenCache::takeSlot(size_t index, SlotKey key, fnd::Object* object)
 {
-    if (m_keys[index].typeAndLength)
-        letGoOfSlot(index);
     m_keys[index] = key;
     m_objects[index] = object;
     m_slotOwners[index] = m_currentOwner;
-    ++m_owners[m_currentOwner].slotCount;
     m_ages[index] = 0;
-}
-
-// Inline: a slot held by the current document, as in a document with many new values, costs a count.
-[[gnu::always_inline]] inline void JKTokenCache::letGoOfSlot(size_t index)
-{
-    OwnerIndex owner = m_slotOwners[index];
-    if (--m_owners[owner].slotCount == 0 && owner != m_currentOwner) [[unlikely]]
-        removeOwner(owner);
+    m_currentOwnerTookSlot = true;
 }
 
 inline void JKTokenCache::age()

@@ -89,6 +89,8 @@ public:
             ++m_index;
         return true;
     }
+    // Whether a comma and the start of a number directly follow the current token.
+    bool atCommaAndNumber() const { return m_index + 1 < m_length && m_bytes[m_index] == ',' && startsNumber(m_bytes[m_index + 1]); }
     // Skips white space and newlines, and comments when the options allow them.
     void skipWhitespace();
 
