@@ -24,13 +24,6 @@ class JKArray final : public fnd::MutableArray {
     };
 
 public:
-    // A member of a mutable array: the object, and a reference to it unless the array's own document
-    // keeps it alive.
-    struct Member {
-        fnd::Object* object;
-        fnd::Id reference;
-    };
-
     // The class is private to the decoder: asking for an instance any other way throws.
     [[noreturn]] static void alloc();
 
@@ -48,9 +41,7 @@ public:
     // belongs to no document.
     static const fnd::Ref<JKArray>& emptyImmutableArray();
 
-    // The immutable array of `objects`, which follow it in its block; a mutable array, with its
-    // members in the state that follows it.
-    // Inline, like create().
+    // The immutable array of `objects`, which follow it in its block; inline, like create().
     JKArray(ConstructionKey, JKDocument* document, std::span<fnd::Object* const> objects)
         : m_document(document)
         , m_count(static_cast<uint32_t>(objects.size()))
@@ -59,6 +50,7 @@ public:
         checkCount(objects.size());
         copyObjects(const_cast<fnd::Object**>(inlineObjects()), objects);
     }
+    // A mutable array, with its members in the state that follows it.
     JKArray(ConstructionKey, JKDocument&, std::span<fnd::Object* const> objects, bool isMutable);
     ~JKArray() override;
 
@@ -82,6 +74,13 @@ public:
     bool isMutable() const override { return m_isMutable; }
 
 private:
+    // A member of a mutable array: the object, and a reference to it unless the array's own document
+    // keeps it alive.
+    struct Member {
+        fnd::Object* object;
+        fnd::Id reference;
+    };
+
     static JKArray* createMutable(JKDocument&, std::span<fnd::Object* const> objects);
 
     // What only a mutable array needs, right after it in its block, so that immutable arrays, nearly
