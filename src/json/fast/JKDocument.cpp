@@ -12,7 +12,8 @@ constexpr size_t largestBlockSize = 64 * 1024;
 // A value larger than this gets a block of its own, so that a long array wastes no rest of a block.
 constexpr size_t largestValueInSharedBlock = largestBlockSize / 4;
 
-// Decoded values take up about twice the text they are read from.
+// Decoded values take up to about twice the bytes of the text they are read from (numbers in
+// arrays), and less for text with long strings.
 size_t firstBlockSizeFor(size_t inputLength)
 {
     size_t expected = inputLength > largestBlockSize ? largestBlockSize : inputLength * 2;
