@@ -1,9 +1,11 @@
 // Throughput of the fast JSON codec against RapidJSON, simdjson and nlohmann-json on the shared
-// benchmark documents, with a table of MB/s and ratios at the end of the run.
+// benchmark documents, with a table of MB/s and time ratios at the end of the run. A thread is
+// started and joined first, as in the application, unless --single-threaded is given.
 
 #include "json/fast/FastJSONSerializing.h"
 #include "BenchmarkDocuments.h"
 #include "json/fast/JSONDecoder.h"
+#include "support/ThreadMode.h"
 #include "support/ThroughputRecorder.h"
 
 #include <benchmark/benchmark.h>
@@ -15,9 +17,7 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -137,19 +137,22 @@ void encodeNlohmann(benchmark::State& state, const std::string& text)
     setThroughput(state, text.size());
 }
 
-// The closing table: each library's MB/s and how our codec's speed compares with it.
+// The closing table: each library's MB/s and how long our codec takes against it, from the medians:
+// below 1 when we are faster.
 void printTable(const benchmarkSupport::ThroughputRecorder& recorder)
 {
     auto printGroup = [&](const std::string& document, const std::string& ours, const std::vector<std::string>& others) {
         double own = recorder.megabytesPerSecond(ours + "/" + document);
-        std::printf("%-14s %-24s %10.1f %12s\n", document.c_str(), ours.c_str(), own, "");
+        std::printf("%-14s %-24s %10.1f %14s\n", document.c_str(), ours.c_str(), own, "");
         for (auto& other : others) {
             double theirs = recorder.megabytesPerSecond(other + "/" + document);
-            std::printf("%-14s %-24s %10.1f %12.2f\n", document.c_str(), other.c_str(), theirs, theirs > 0 ? own / theirs : 0.0);
+            std::printf("%-14s %-24s %10.1f %14.3f\n", document.c_str(), other.c_str(), theirs, own > 0 ? theirs / own : 0.0);
         }
     };
-    std::printf("\n%-14s %-24s %10s %12s\n", "document", "library", "MB/s", "Brenzo/lib");
+    std::printf("\n%-14s %-24s %10s %14s\n", "document", "library", "MB/s", "time Brenzo/lib");
     for (auto& document : documentNames) {
+        if (!documents().count(document))
+            continue;
         printGroup(document, "decode/brenzo-fresh", { "decode/brenzo-warm", "decode/rapidjson", "decode/rapidjson-exact", "decode/simdjson", "decode/nlohmann" });
         printGroup(document, "encode/brenzo", { "encode/rapidjson", "encode/nlohmann" });
     }
@@ -163,13 +166,7 @@ int main(int argc, char** argv)
         std::printf("Skipping the JSON benchmarks: %s is not there.\n", dataFolder().c_str());
         return 0;
     }
-    for (auto& name : documentNames) {
-        auto path = dataFolder() / (name + ".json");
-        if (std::filesystem::exists(path))
-            documents()[name] = readFile(path);
-        else
-            std::printf("Skipping %s: not found.\n", path.c_str());
-    }
+    documents() = loadDocuments();
 
     using Function = void (*)(benchmark::State&, const std::string&);
     const std::vector<std::pair<std::string, Function>> benchmarks = {
@@ -193,6 +190,7 @@ int main(int argc, char** argv)
     }
 
     auto arguments = benchmarkSupport::argumentsWithSteadyDefaults(argc, argv);
+    benchmarkSupport::enterThreadMode(benchmarkSupport::takeSingleThreadedFlag(arguments));
     int argumentCount = static_cast<int>(arguments.size());
     benchmark::Initialize(&argumentCount, arguments.data());
     benchmarkSupport::ThroughputRecorder recorder;

@@ -1,9 +1,12 @@
-// Peak heap use of decoding the shared benchmark documents with the fast decoder, against a RapidJSON
-// Document with its default allocator and, for context, nlohmann-json, with a table of the ratios at
-// the end of the run.
+// Peak memory of decoding the benchmark documents with the fast decoder, against a RapidJSON Document
+// with its default allocator and, for context, nlohmann-json, with a table of the ratios at the end of
+// the run. Two measures: the growth of the process's resident memory, which is what the machine
+// pays, and the heap bytes in use, which leave out what the allocators keep aside. A thread is started
+// and joined first, as in the application, unless --single-threaded is given.
 
 #include "BenchmarkDocuments.h"
 #include "json/fast/JSONDecoder.h"
+#include "support/ThreadMode.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -11,14 +14,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <malloc.h>
 #include <map>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -92,30 +96,73 @@ namespace {
 
 using namespace benchmarkDocuments;
 
-// The highest number of heap bytes in use above the start while `decode` runs, measured in a child
-// process so that memory kept by an earlier measurement (the decoder's pools) counts nowhere else.
-size_t peakBytesInFreshProcess(const std::function<void()>& decode)
+bool g_singleThreaded = false;
+
+struct Peaks {
+    // Above the start of the measurement.
+    size_t heapBytes = 0;
+    size_t residentBytes = 0;
+};
+
+// A "VmRSS:" or "VmHWM:" figure of /proc/self/status in bytes, read without the heap, which is being
+// measured.
+size_t statusFigure(const char* field)
+{
+    char text[4096];
+    int file = open("/proc/self/status", O_RDONLY);
+    if (file < 0)
+        return 0;
+    ssize_t length = read(file, text, sizeof text - 1);
+    close(file);
+    if (length <= 0)
+        return 0;
+    text[length] = 0;
+    const char* line = std::strstr(text, field);
+    return line ? std::strtoull(line + std::strlen(field), nullptr, 10) * 1024 : 0;
+}
+
+// Lets the resident high-water mark start again from the memory resident now.
+void resetResidentPeak()
+{
+    int file = open("/proc/self/clear_refs", O_WRONLY);
+    if (file < 0)
+        return;
+    ssize_t written = write(file, "5", 1);
+    (void)written;
+    close(file);
+}
+
+// The highest use of memory above the start while `decode` runs, measured in a child process so that
+// memory kept by an earlier measurement (allocators' free lists) counts nowhere else.
+Peaks peaksInFreshProcess(const std::function<void()>& decode)
 {
     int channel[2];
     if (pipe(channel))
-        return 0;
+        return {};
     pid_t child = fork();
     if (!child) {
         close(channel[0]);
-        size_t baseline = g_liveBytes;
-        g_peakBytes = baseline;
+        // The child has only the thread that forked it.
+        if (!g_singleThreaded)
+            std::thread([] {}).join();
+        // Free heap memory the parent left resident would be reused without counting: give it back.
+        malloc_trim(0);
+        size_t heapBaseline = g_liveBytes;
+        g_peakBytes = heapBaseline;
+        resetResidentPeak();
+        size_t residentBaseline = statusFigure("VmRSS:");
         decode();
-        size_t peak = g_peakBytes - baseline;
-        ssize_t written = write(channel[1], &peak, sizeof peak);
-        _exit(written == sizeof peak ? 0 : 1);
+        Peaks peaks { g_peakBytes - heapBaseline, statusFigure("VmHWM:") - residentBaseline };
+        ssize_t written = write(channel[1], &peaks, sizeof peaks);
+        _exit(written == sizeof peaks ? 0 : 1);
     }
     close(channel[1]);
-    size_t peak = 0;
-    if (read(channel[0], &peak, sizeof peak) != sizeof peak)
-        peak = 0;
+    Peaks peaks;
+    if (read(channel[0], &peaks, sizeof peaks) != sizeof peaks)
+        peaks = {};
     close(channel[0]);
     waitpid(child, nullptr, 0);
-    return peak;
+    return peaks;
 }
 
 // Each decodes the text and keeps the document alive until the end of the measurement.
@@ -140,21 +187,25 @@ void decodeNlohmann(const std::string& text)
     benchmark::DoNotOptimize(&value);
 }
 
-std::map<std::string, size_t>& peaks()
+std::map<std::string, Peaks>& peaks()
 {
-    static std::map<std::string, size_t> measured;
+    static std::map<std::string, Peaks> measured;
     return measured;
 }
 
 // Brenzo/lib is our peak divided by the library's: below 1 when we need less.
 void printTable()
 {
-    std::printf("\n%-14s %-12s %14s %12s\n", "document", "library", "peak bytes", "Brenzo/lib");
+    std::printf("\n%-14s %-12s %16s %12s %14s %12s\n", "document", "library", "resident growth", "Brenzo/lib", "heap bytes", "Brenzo/lib");
     for (auto& document : documentNames) {
-        size_t ours = peaks()["brenzo/" + document];
+        if (!peaks().count("brenzo/" + document))
+            continue;
+        Peaks ours = peaks()["brenzo/" + document];
         for (std::string library : { "brenzo", "rapidjson", "nlohmann" }) {
-            size_t theirs = peaks()[library + "/" + document];
-            std::printf("%-14s %-12s %14zu %12.2f\n", document.c_str(), library.c_str(), theirs, theirs ? double(ours) / double(theirs) : 0.0);
+            Peaks theirs = peaks()[library + "/" + document];
+            auto ratio = [](size_t a, size_t b) { return b ? double(a) / double(b) : 0.0; };
+            std::printf("%-14s %-12s %16zu %12.3f %14zu %12.3f\n", document.c_str(), library.c_str(), theirs.residentBytes,
+                ratio(ours.residentBytes, theirs.residentBytes), theirs.heapBytes, ratio(ours.heapBytes, theirs.heapBytes));
         }
     }
 }
@@ -167,14 +218,7 @@ int main(int argc, char** argv)
         std::printf("Skipping the JSON memory benchmarks: %s is not there.\n", dataFolder().c_str());
         return 0;
     }
-    std::map<std::string, std::string> documents;
-    for (auto& name : documentNames) {
-        auto path = dataFolder() / (name + ".json");
-        if (std::filesystem::exists(path))
-            documents[name] = readFile(path);
-        else
-            std::printf("Skipping %s: not found.\n", path.c_str());
-    }
+    std::map<std::string, std::string> documents = loadDocuments();
 
     using Function = void (*)(const std::string&);
     const std::vector<std::pair<std::string, Function>> libraries = {
@@ -187,17 +231,22 @@ int main(int argc, char** argv)
             std::string name = library + "/" + document;
             const std::string& input = text;
             benchmark::RegisterBenchmark(("memory/" + name).c_str(), [name, function, &input](benchmark::State& state) {
-                size_t peak = 0;
+                Peaks measured;
                 for (auto _ : state)
-                    peak = peakBytesInFreshProcess([&] { function(input); });
-                peaks()[name] = peak;
-                state.counters["peak_bytes"] = static_cast<double>(peak);
-                state.counters["peak_per_input_byte"] = static_cast<double>(peak) / static_cast<double>(input.size());
+                    measured = peaksInFreshProcess([&] { function(input); });
+                peaks()[name] = measured;
+                state.counters["resident_bytes"] = static_cast<double>(measured.residentBytes);
+                state.counters["heap_bytes"] = static_cast<double>(measured.heapBytes);
+                state.counters["heap_per_input_byte"] = static_cast<double>(measured.heapBytes) / static_cast<double>(input.size());
             })->Iterations(1);
         }
     }
 
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> arguments(argv, argv + argc);
+    g_singleThreaded = benchmarkSupport::takeSingleThreadedFlag(arguments);
+    benchmarkSupport::enterThreadMode(g_singleThreaded);
+    int argumentCount = static_cast<int>(arguments.size());
+    benchmark::Initialize(&argumentCount, arguments.data());
     benchmark::RunSpecifiedBenchmarks();
     printTable();
     benchmark::Shutdown();

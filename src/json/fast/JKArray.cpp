@@ -1,12 +1,8 @@
 #include "json/fast/JKArray.h"
 
-#include "json/fast/JKRelease.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
 
-#include <algorithm>
-#include <iterator>
-#include <memory>
 #include <new>
 #include <utility>
 
@@ -16,61 +12,54 @@ void JKArray::alloc()
         fnd::format("*** - [%@ %@]: The %@ class is private to FastJSON and should not be used in this fashion.", "JKArray", "allocWithZone:", "JKArray"));
 }
 
-// The vtable pointer and a word: with the control block, an array of two fills a 64-byte block.
-static_assert(sizeof(JKArray) == 16);
+// The table pointer, the document and a word: an array of two numbers fills 40 bytes.
+static_assert(sizeof(JKArray) == 24);
 
 const fnd::Ref<JKArray>& JKArray::emptyImmutableArray()
 {
-    // Never destroyed, so that arrays released while the process ends may still refer to it.
-    static auto* empty = new fnd::Ref<JKArray>(JKMakeSharedWithTrailingBytes<JKArray>(0, ConstructionKey(), false));
+    // Never destroyed, so that documents released while the process ends may still refer to it.
+    static auto* empty = new fnd::Ref<JKArray>(std::make_shared<JKArray>(ConstructionKey(), nullptr, std::span<fnd::Object* const>()));
     return *empty;
 }
 
-// Whether the object shares its reference count with the one before it, as arrays made in one slab do.
-static bool sharesCountWithPrevious(const fnd::Id* objects, size_t index)
+JKArray* JKArray::createMutable(JKDocument& document, std::span<fnd::Object* const> objects)
 {
-    return index > 0 && !objects[index].owner_before(objects[index - 1]) && !objects[index - 1].owner_before(objects[index]);
+    return document.makeDestroyedWithDocument<JKArray>(sizeof(MutableState), ConstructionKey(), document, objects, true);
 }
 
-void JKArray::destroyObjects()
+JKArray::JKArray(ConstructionKey, JKDocument& document, std::span<fnd::Object* const> objects, bool)
+    : m_document(&document)
+    , m_count(static_cast<uint32_t>(objects.size()))
+    , m_isMutable(true)
 {
-    // Releasing touches each child, for a flat child container its storage, and for an array of
-    // numbers their slab's count: fetch them ahead, each after what it is found through.
-    constexpr size_t contentsLookAhead = 4;
-    constexpr size_t slabLookAhead = 2;
-    size_t count = m_count;
-    fnd::Id* objects = storage();
-    if (!m_holdsContainers) {
-        // No child is a container, so dropping them nests nothing.
-        for (size_t index = 0; index < count; ++index) {
-            if (index + childLookAhead < count)
-                __builtin_prefetch(objects[index + childLookAhead].get());
-            std::destroy_at(&objects[index]);
-        }
-    } else {
-        // A child sharing its count with the one before it is released through that count alone,
-        // which the one before has just brought in; what it holds is only touched when the last
-        // sharer goes, so asking for that ahead would only wait on the child itself.
-        for (size_t index = 0; index < count; ++index) {
-            if (index + childLookAhead < count)
-                __builtin_prefetch(objects[index + childLookAhead].get());
-            if (index + contentsLookAhead < count && !sharesCountWithPrevious(objects, index + contentsLookAhead))
-                JKPrefetchChildContents(objects[index + contentsLookAhead].get());
-            if (index + slabLookAhead < count && !sharesCountWithPrevious(objects, index + slabLookAhead))
-                JKPrefetchChildNumberSlab(objects[index + slabLookAhead].get());
-            JKReleaseChild(std::move(objects[index]));
-        }
-        std::destroy_n(objects, count);
-    }
-    if (m_hasStorageOfItsOwn)
-        JKPool::deallocate(objects);
+    checkCount(objects.size());
+    std::vector<Member> members;
+    members.reserve(objects.size());
+    for (fnd::Object* object : objects)
+        members.push_back({ object, nullptr });
+    new (&mutableState()) MutableState { std::move(members), 1 };
 }
 
-const fnd::Id& JKArray::objectAtIndex(size_t index) const
+JKArray::~JKArray()
+{
+    if (!m_isMutable)
+        return;
+    // Members that callers put in may be deep trees of their own.
+    for (Member& member : mutableState().members)
+        fnd::DeferredRelease::release(std::move(member.reference));
+    std::destroy_at(&mutableState());
+}
+
+fnd::Id JKArray::objectAtIndex(size_t index) const
 {
     if (index >= m_count)
         throwBeyondBounds("objectAtIndex:", index, m_count);
-    return storage()[index];
+    if (m_isMutable) {
+        const Member& member = mutableState().members[index];
+        if (member.reference)
+            return member.reference;
+    }
+    return m_document->referenceTo(*objectPointerAtIndex(index));
 }
 
 void JKArray::getObjectsRange(fnd::Id* objects, size_t location, size_t length) const
@@ -84,7 +73,18 @@ void JKArray::getObjectsRange(fnd::Id* objects, size_t location, size_t length) 
         size_t end = length > SIZE_MAX - location ? SIZE_MAX : location + length;
         throwBeyondBounds("getObjects:range:", end, count);
     }
-    std::copy_n(storage() + location, length, objects);
+    for (size_t index = 0; index < length; ++index)
+        objects[index] = objectAtIndex(location + index);
+}
+
+// An object of the array's own document is kept alive by it already; holding a reference to it would
+// keep the document alive forever.
+JKArray::Member JKArray::memberHolding(fnd::Id&& object) const
+{
+    fnd::Object* pointer = object.get();
+    if (m_document->holdsValue(object))
+        return { pointer, nullptr };
+    return { pointer, std::move(object) };
 }
 
 void JKArray::insertObjectAtIndex(fnd::Id object, size_t index)
@@ -93,35 +93,11 @@ void JKArray::insertObjectAtIndex(fnd::Id object, size_t index)
     checkObject(object, "insertObject:atIndex:");
     if (index > m_count)
         throwBeyondBounds("insertObject:atIndex:", index, m_count + 1);
-    if (m_count + 1 >= mutableState().capacity)
-        growStorage();
-    fnd::Id* objects = mutableState().objects;
-    if (index == m_count) {
-        new (&objects[m_count]) fnd::Id(std::move(object));
-    } else {
-        new (&objects[m_count]) fnd::Id(std::move(objects[m_count - 1]));
-        std::move_backward(objects + index, objects + m_count - 1, objects + m_count);
-        objects[index] = std::move(object);
-    }
+    checkCount(size_t(m_count) + 1);
+    auto& members = mutableState().members;
+    members.insert(members.begin() + static_cast<ptrdiff_t>(index), memberHolding(std::move(object)));
     ++m_count;
     advanceMutations();
-}
-
-void JKArray::growStorage()
-{
-    // Grows by at least 16 entries, geometrically for long arrays so that appending stays linear.
-    MutableState& state = mutableState();
-    size_t capacity = std::min<size_t>(state.capacity + std::max<size_t>(16, state.capacity / 2), maximumCount);
-    if (capacity == state.capacity)
-        throw std::bad_alloc();
-    auto* objects = static_cast<fnd::Id*>(JKPool::allocate(capacity * sizeof(fnd::Id)));
-    std::uninitialized_move_n(state.objects, m_count, objects);
-    std::destroy_n(state.objects, m_count);
-    if (m_hasStorageOfItsOwn)
-        JKPool::deallocate(state.objects);
-    state.objects = objects;
-    state.capacity = static_cast<uint32_t>(capacity);
-    m_hasStorageOfItsOwn = true;
 }
 
 void JKArray::removeObjectAtIndex(size_t index)
@@ -129,12 +105,12 @@ void JKArray::removeObjectAtIndex(size_t index)
     checkMutable("removeObjectAtIndex:");
     if (index >= m_count)
         throwBeyondBounds("removeObjectAtIndex:", index, m_count);
-    fnd::Id* objects = mutableState().objects;
-    fnd::Id removed = std::move(objects[index]);
-    std::move(objects + index + 1, objects + m_count, objects + index);
-    std::destroy_at(&objects[--m_count]);
+    auto& members = mutableState().members;
+    fnd::Id removed = std::move(members[index].reference);
+    members.erase(members.begin() + static_cast<ptrdiff_t>(index));
+    --m_count;
     advanceMutations();
-    JKReleaseChild(std::move(removed));
+    fnd::DeferredRelease::release(std::move(removed));
 }
 
 void JKArray::replaceObjectAtIndex(size_t index, fnd::Id object)
@@ -143,9 +119,9 @@ void JKArray::replaceObjectAtIndex(size_t index, fnd::Id object)
     checkObject(object, "replaceObjectAtIndex:withObject:");
     if (index >= m_count)
         throwBeyondBounds("replaceObjectAtIndex:withObject:", index, m_count);
-    fnd::Id old = std::exchange(mutableState().objects[index], std::move(object));
+    Member old = std::exchange(mutableState().members[index], memberHolding(std::move(object)));
     advanceMutations();
-    JKReleaseChild(std::move(old));
+    fnd::DeferredRelease::release(std::move(old.reference));
 }
 
 void JKArray::checkMutable(std::string_view operation) const
@@ -156,12 +132,10 @@ void JKArray::checkMutable(std::string_view operation) const
     }
 }
 
-void JKArray::checkObject(const fnd::Id& object, std::string_view operation)
+void JKArray::checkObject(const fnd::Id& object, std::string_view operation) const
 {
     if (!object)
         throw fnd::Exception("NSInvalidArgumentException", fnd::format("*** -[%@ %@]: attempt to insert nil", className(), operation));
-    if (object->holdsObjects())
-        m_holdsContainers = true;
 }
 
 void JKArray::throwBeyondBounds(std::string_view operation, size_t index, size_t bound) const

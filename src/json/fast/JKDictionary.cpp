@@ -1,7 +1,5 @@
 #include "json/fast/JKDictionary.h"
 
-#include "json/fast/JKPool.h"
-#include "json/fast/JKRelease.h"
 #include "platform/foundation/Assertion.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
@@ -68,20 +66,34 @@ uint8_t JKDictionary::capacityIndexForCount(size_t count)
     return static_cast<uint8_t>(index);
 }
 
-void JKDictionary::create(fnd::Id& place, std::span<fnd::Id> objects, std::span<JKPendingKey> keys, bool isMutable, bool holdsContainers)
+JKDictionary* JKDictionary::create(JKDocument& document, std::span<fnd::Object* const> objects, std::span<const JKPendingKey> keys, bool isMutable)
 {
     uint8_t capacityIndex = capacityIndexForCount(objects.size());
+    if (isMutable)
+        return document.makeDestroyedWithDocument<JKDictionary>(sizeof(MutableState), ConstructionKey(), document, capacityIndex, objects, keys, true);
     size_t bytes = storageBytes(capacities[capacityIndex], objects.size());
-    place = JKMakeSharedWithTrailingBytes<JKDictionary>(bytes, ConstructionKey(), capacityIndex, objects, keys, isMutable, holdsContainers);
+    return document.make<JKDictionary>(bytes, ConstructionKey(), document, capacityIndex, objects, keys, false);
 }
 
-JKDictionary::JKDictionary(ConstructionKey, uint8_t capacityIndex, std::span<fnd::Id> objects, std::span<JKPendingKey> keys, bool isMutable, bool holdsContainers)
-    : m_slots(reinterpret_cast<Slot*>(this + 1))
+// A mutable dictionary's table is in storage of its own from the start, since changes may move it.
+JKDictionary::JKDictionary(ConstructionKey, JKDocument& document, uint8_t capacityIndex, std::span<fnd::Object* const> objects, std::span<const JKPendingKey> keys, bool isMutable)
+    : m_document(&document)
+    , m_slots(reinterpret_cast<Slot*>(this + 1))
     , m_entryCapacity(static_cast<uint32_t>(objects.size()))
     , m_mutations(isMutable ? 1 : 0)
     , m_capacityIndex(capacityIndex)
-    , m_holdsContainers(holdsContainers)
 {
+    if (isMutable) {
+        auto* state = new (&mutableState()) MutableState;
+        try {
+            state->storage = std::make_unique<std::byte[]>(storageBytes(capacity(), objects.size()));
+            state->references.resize(objects.size());
+        } catch (...) {
+            std::destroy_at(state);
+            throw;
+        }
+        m_slots = reinterpret_cast<Slot*>(state->storage.get());
+    }
     std::fill_n(m_slots, capacity(), Slot {});
     size_t index = 0;
     while (index < objects.size() && addWithNewHash(keys, index, objects[index]))
@@ -89,49 +101,36 @@ JKDictionary::JKDictionary(ConstructionKey, uint8_t capacityIndex, std::span<fnd
     // From the first key whose hash an earlier key has on, members take the general path, which
     // replaces a duplicate key's earlier entry.
     for (; index < objects.size(); ++index)
-        addObject(keys[index].hash, std::move(keys[index].key), std::move(objects[index]));
+        addObject(keys[index].hash, keys[index].key, objects[index], References());
 }
 
 // Adds member `index` when no earlier member's key has the same hash. Until then entry i holds member
 // i, so probing compares the hashes at hand in `keys` instead of asking each entry's key.
-[[gnu::always_inline]] inline bool JKDictionary::addWithNewHash(std::span<JKPendingKey> keys, size_t index, fnd::Id& object)
+[[gnu::always_inline]] inline bool JKDictionary::addWithNewHash(std::span<const JKPendingKey> keys, size_t index, fnd::Object* object)
 {
     size_t keyHash = keys[index].hash;
     // The table is larger than the member count, so a free slot is always found.
     for (size_t slot = homeSlot(keyHash);; slot = nextSlot(slot)) {
         Slot candidate = m_slots[slot];
         if (!candidate) {
-            appendEntry(m_slots[slot], std::move(keys[index].key), std::move(object));
+            appendEntry(m_slots[slot], keys[index].key, object, References());
             return true;
         }
-        if (keys[candidate - 1].hash == keyHash)
+        if (keys[positionOf(candidate)].hash == keyHash)
             return false;
     }
 }
 
 JKDictionary::~JKDictionary()
 {
-    // Entries are packed, so only the members are visited, not the free slots.
-    Entry* entries = this->entries();
-    size_t count = m_count;
-    // Releasing touches each member: fetch them ahead.
-    constexpr size_t memberLookAhead = 4;
-    for (size_t index = 0; index < count; ++index) {
-        if (index + memberLookAhead < count) {
-            __builtin_prefetch(entries[index + memberLookAhead].key.get());
-            __builtin_prefetch(entries[index + memberLookAhead].object.get());
-        }
-        // Without container members, dropping them nests nothing. Decoded keys are strings; only keys
-        // set later may hold other objects.
-        if (m_holdsContainers) {
-            if (m_keysMayHoldObjects)
-                JKReleaseChild(std::move(entries[index].key));
-            JKReleaseChild(std::move(entries[index].object));
-        }
-        std::destroy_at(&entries[index]);
+    if (!isMutable())
+        return;
+    // Members that callers put in may be deep trees of their own.
+    for (References& references : mutableState().references) {
+        fnd::DeferredRelease::release(std::move(references.key));
+        fnd::DeferredRelease::release(std::move(references.object));
     }
-    if (m_hasStorageOfItsOwn)
-        JKPool::deallocate(m_slots);
+    std::destroy_at(&mutableState());
 }
 
 JKDictionary::Slot* JKDictionary::slotForKey(const fnd::Object& key) const
@@ -145,16 +144,18 @@ JKDictionary::Slot* JKDictionary::slotForKey(const fnd::Object& key) const
         Slot& candidate = m_slots[slot];
         if (!candidate)
             return nullptr;
-        if (isSameKey(*entryInSlot(candidate).key, key, hash))
+        if (isSameKey(*entries()[positionOf(candidate)].key, key, hash))
             return &candidate;
     }
     return nullptr;
 }
 
 // Entries are packed: a new one goes after the last, and the free slot refers to it.
-void JKDictionary::appendEntry(Slot& freeSlot, fnd::Id&& key, fnd::Id&& object)
+void JKDictionary::appendEntry(Slot& freeSlot, fnd::Object* key, fnd::Object* object, References&& references)
 {
-    new (&entries()[m_count]) Entry { std::move(key), std::move(object) };
+    entries()[m_count] = { key, object };
+    if (isMutable())
+        mutableState().references[m_count] = std::move(references);
     freeSlot = ++m_count;
 }
 
@@ -164,19 +165,19 @@ bool JKDictionary::isSameKey(const fnd::Object& candidate, const fnd::Object& ke
 }
 
 // Needs room for one more entry, which the constructor and makeRoomForOneMore() provide.
-void JKDictionary::addObject(size_t keyHash, fnd::Id&& key, fnd::Id&& object)
+void JKDictionary::addObject(size_t keyHash, fnd::Object* key, fnd::Object* object, References&& references)
 {
     size_t capacity = this->capacity();
     size_t slot = homeSlot(keyHash);
     for (size_t probe = 0; probe < capacity;) {
         Slot& candidate = m_slots[slot];
         if (!candidate) {
-            appendEntry(candidate, std::move(key), std::move(object));
+            appendEntry(candidate, key, object, std::move(references));
             return;
         }
         // An equal key goes first, so that a later duplicate replaces the earlier one; the removal
         // may shift another entry into this slot, so it is looked at again.
-        if (isSameKey(*entryInSlot(candidate).key, *key, keyHash)) {
+        if (isSameKey(*entries()[positionOf(candidate)].key, *key, keyHash)) {
             removeEntryInSlot(candidate);
             continue;
         }
@@ -190,8 +191,11 @@ void JKDictionary::addObject(size_t keyHash, fnd::Id&& key, fnd::Id&& object)
 void JKDictionary::removeEntryInSlot(Slot& removed)
 {
     Entry* entries = this->entries();
-    size_t position = removed - 1;
-    Entry old = std::move(entries[position]);
+    size_t position = positionOf(removed);
+    References* references = isMutable() ? mutableState().references.data() : nullptr;
+    References old;
+    if (references)
+        old = std::move(references[position]);
     removed = Slot();
     --m_count;
     // Backward shift: every slot of the rest of the cluster goes back to the first free slot from its
@@ -212,16 +216,18 @@ void JKDictionary::removeEntryInSlot(Slot& removed)
         while (m_slots[lastSlot] != m_count + 1)
             lastSlot = nextSlot(lastSlot);
         m_slots[lastSlot] = static_cast<Slot>(position + 1);
-        entries[position] = std::move(last);
+        entries[position] = last;
+        if (references)
+            references[position] = std::move(references[m_count]);
     }
-    std::destroy_at(&entries[m_count]);
-    JKReleaseChild(std::move(old.key));
-    JKReleaseChild(std::move(old.object));
+    entries[m_count] = Entry();
+    fnd::DeferredRelease::release(std::move(old.key));
+    fnd::DeferredRelease::release(std::move(old.object));
 }
 
 void JKDictionary::placeInFirstFreeSlot(Slot moved)
 {
-    size_t slot = homeSlot(entryInSlot(moved).key->hash());
+    size_t slot = homeSlot(entries()[positionOf(moved)].key->hash());
     for (size_t probe = 0; probe < capacity(); ++probe, slot = nextSlot(slot)) {
         if (!m_slots[slot]) {
             m_slots[slot] = moved;
@@ -230,6 +236,7 @@ void JKDictionary::placeInFirstFreeSlot(Slot moved)
     }
 }
 
+// Only mutable dictionaries grow; their table is in storage of its own.
 void JKDictionary::makeRoomForOneMore()
 {
     uint8_t wantedIndex = capacityIndexForCount(m_count + 1);
@@ -238,32 +245,33 @@ void JKDictionary::makeRoomForOneMore()
     uint8_t oldCapacityIndex = m_capacityIndex;
     uint8_t capacityIndex = std::max(wantedIndex, oldCapacityIndex);
     size_t capacity = capacities[capacityIndex];
+    MutableState& state = mutableState();
+    auto storage = std::make_unique<std::byte[]>(storageBytes(capacity, capacity));
+    std::vector<References> references(capacity);
+
     Slot* oldSlots = m_slots;
     Entry* oldEntries = entries();
     size_t oldCapacity = this->capacity();
     size_t count = m_count;
-    bool oldHasStorageOfItsOwn = std::exchange(m_hasStorageOfItsOwn, true);
-    m_slots = static_cast<Slot*>(JKPool::allocate(storageBytes(capacity, capacity)));
+    std::vector<References> oldReferences = std::exchange(state.references, std::move(references));
+    std::unique_ptr<std::byte[]> oldStorage = std::exchange(state.storage, std::move(storage));
+    m_slots = reinterpret_cast<Slot*>(state.storage.get());
     m_entryCapacity = static_cast<uint32_t>(capacity);
     m_capacityIndex = capacityIndex;
     if (capacityIndex == oldCapacityIndex) {
         // Only the entries needed room: the slots stay as they are, and with them the order.
         std::copy_n(oldSlots, oldCapacity, m_slots);
-        std::uninitialized_move_n(oldEntries, count, entries());
+        std::copy_n(oldEntries, count, entries());
+        std::move(oldReferences.begin(), oldReferences.begin() + static_cast<ptrdiff_t>(count), state.references.begin());
     } else {
-        std::fill_n(m_slots, capacity, Slot {});
         m_count = 0;
         for (size_t slot = 0; slot < oldCapacity; ++slot) {
             if (Slot entry = oldSlots[slot]) {
-                Entry& moved = oldEntries[entry - 1];
-                size_t keyHash = moved.key->hash();
-                addObject(keyHash, std::move(moved.key), std::move(moved.object));
+                Entry moved = oldEntries[positionOf(entry)];
+                addObject(moved.key->hash(), moved.key, moved.object, std::move(oldReferences[positionOf(entry)]));
             }
         }
     }
-    std::destroy_n(oldEntries, count);
-    if (oldHasStorageOfItsOwn)
-        JKPool::deallocate(oldSlots);
 }
 
 // The low 32 bits of the hash modulo the capacity (which fits 32 bits), by multiplying with a
@@ -276,10 +284,28 @@ size_t JKDictionary::homeSlot(size_t keyHash) const
     return static_cast<size_t>((static_cast<UInt128>(fraction) * capacity()) >> 64);
 }
 
+fnd::Id JKDictionary::keyOf(const Entry& entry) const
+{
+    if (isMutable()) {
+        if (const fnd::Id& reference = mutableState().references[static_cast<size_t>(&entry - entries())].key)
+            return reference;
+    }
+    return m_document->referenceTo(*entry.key);
+}
+
+fnd::Id JKDictionary::objectOf(const Entry& entry) const
+{
+    if (isMutable()) {
+        if (const fnd::Id& reference = mutableState().references[static_cast<size_t>(&entry - entries())].object)
+            return reference;
+    }
+    return m_document->referenceTo(*entry.object);
+}
+
 fnd::Id JKDictionary::objectForKey(const fnd::Object& key) const
 {
     Slot* slot = slotForKey(key);
-    return slot ? entryInSlot(*slot).object : nullptr;
+    return slot ? objectOf(entries()[positionOf(*slot)]) : nullptr;
 }
 
 void JKDictionary::forEachEntry(const std::function<void(const fnd::Id&, const fnd::Id&, bool&)>& body) const
@@ -290,7 +316,7 @@ void JKDictionary::forEachEntry(const std::function<void(const fnd::Id&, const f
         const Entry* entry = entryAtSlot(slot);
         if (!entry)
             continue;
-        body(entry->key, entry->object, stop);
+        body(keyOf(*entry), objectOf(*entry), stop);
         if (m_mutations != mutations) {
             throw fnd::Exception("NSGenericException",
                 fnd::format("*** Collection <%@: %p> was mutated while being enumerated.", className(), static_cast<const void*>(this)));
@@ -306,11 +332,20 @@ void JKDictionary::getObjectsAndKeys(fnd::Id* objects, fnd::Id* keys) const
         if (!entry)
             continue;
         if (objects)
-            objects[position] = entry->object;
+            objects[position] = objectOf(*entry);
         if (keys)
-            keys[position] = entry->key;
+            keys[position] = keyOf(*entry);
         ++position;
     }
+}
+
+// A value of the dictionary's own document is kept alive by it already; holding a reference to it
+// would keep the document alive for ever.
+fnd::Id JKDictionary::referenceHolding(fnd::Id&& value) const
+{
+    if (m_document->holdsValue(value))
+        return nullptr;
+    return std::move(value);
 }
 
 void JKDictionary::setObjectForKey(fnd::Id object, fnd::Id key)
@@ -324,12 +359,10 @@ void JKDictionary::setObjectForKey(fnd::Id object, fnd::Id key)
     }
     makeRoomForOneMore();
     fnd::Id storedKey = fnd::copyOf(key);
-    if (storedKey->holdsObjects())
-        m_keysMayHoldObjects = true;
-    if (object->holdsObjects() || storedKey->holdsObjects())
-        m_holdsContainers = true;
-    size_t keyHash = storedKey->hash();
-    addObject(keyHash, std::move(storedKey), std::move(object));
+    fnd::Object* keyPointer = storedKey.get();
+    fnd::Object* objectPointer = object.get();
+    size_t keyHash = keyPointer->hash();
+    addObject(keyHash, keyPointer, objectPointer, { referenceHolding(std::move(storedKey)), referenceHolding(std::move(object)) });
     advanceMutations();
 }
 

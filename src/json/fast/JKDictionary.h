@@ -1,5 +1,6 @@
 #pragma once
 
+#include "json/fast/JKDocument.h"
 #include "json/fast/JKPendingKey.h"
 #include "platform/foundation/Dictionary.h"
 
@@ -7,13 +8,16 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-
-class JKParseState;
+#include <vector>
 
 // The fast decoder's dictionary: an open-addressing hash table with linear probing and prime
 // capacities. It is an ordinary platform mutable dictionary to its users, but accepts changes only
 // when the parse asked for mutable containers. Entries enumerate in slot order. Only the decoder
-// creates instances.
+// creates instances, in the document it decodes, which keeps the dictionary and its members alive.
+//
+// Entries hold their key and object as plain pointers. A mutable dictionary keeps its table in
+// storage of its own, and beside it a reference to each key and object that a caller put in, which
+// are held the ordinary way.
 class JKDictionary final : public fnd::MutableDictionary {
     class ConstructionKey {
         friend class JKDictionary;
@@ -22,8 +26,8 @@ class JKDictionary final : public fnd::MutableDictionary {
 
 public:
     struct Entry {
-        fnd::Id key;
-        fnd::Id object;
+        fnd::Object* key;
+        fnd::Object* object;
     };
 
     // The class is private to the decoder: asking for an instance any other way throws.
@@ -37,9 +41,11 @@ public:
     // The table size for `count` members; throws past the largest size.
     static size_t capacityForCount(size_t count);
 
-    // Made by create(), in a block with room for the table (of the capacity at `capacityIndex`) and
-    // `objects.size()` entries right after the dictionary.
-    JKDictionary(ConstructionKey, uint8_t capacityIndex, std::span<fnd::Id> objects, std::span<JKPendingKey> keys, bool isMutable, bool holdsContainers);
+    // Makes the dictionary of the members whose objects and keys pair up by position, values that
+    // `document` holds or keeps alive, in the document. A later duplicate key replaces an earlier one.
+    static JKDictionary* create(JKDocument&, std::span<fnd::Object* const> objects, std::span<const JKPendingKey> keys, bool isMutable);
+
+    JKDictionary(ConstructionKey, JKDocument&, uint8_t capacityIndex, std::span<fnd::Object* const> objects, std::span<const JKPendingKey> keys, bool isMutable);
     ~JKDictionary() override;
 
     size_t count() const override { return m_count; }
@@ -81,48 +87,56 @@ public:
     const Entry* entryAtSlot(size_t slot) const { return slotTable().entryAtSlot(slot); }
     // 0 for an immutable dictionary; advanced by every change.
     uint32_t mutations() const { return m_mutations; }
-    // Whether an array, dictionary or other container may be among the keys and objects.
-    bool holdsContainers() const { return m_holdsContainers; }
-    void prefetchStorage() const { __builtin_prefetch(m_slots); }
+    // The key or the object of an entry, as a reference.
+    fnd::Id keyOf(const Entry&) const;
+    fnd::Id objectOf(const Entry&) const;
 
     std::string_view className() const override { return "JKDictionary"; }
     bool isMutable() const override { return m_mutations != 0; }
 
 private:
-    friend class JKParseState;
-    // Takes over the references in `objects` and `keys`, which pair up by position, and stores the new
-    // dictionary in `place`; a later duplicate key replaces an earlier one. Stored rather than returned:
-    // a returned reference comes back through memory in halves, and reading it whole stalls.
-    static void create(fnd::Id& place, std::span<fnd::Id> objects, std::span<JKPendingKey> keys, bool isMutable, bool holdsContainers);
+    // The references a mutable dictionary holds for an entry, each empty when the dictionary's own
+    // document keeps that value alive.
+    struct References {
+        fnd::Id key;
+        fnd::Id object;
+    };
+    // What only a mutable dictionary needs, right after it in its block: its table, and the
+    // references beside its entries.
+    struct MutableState {
+        std::unique_ptr<std::byte[]> storage;
+        std::vector<References> references;
+    };
+    MutableState& mutableState() const { return *reinterpret_cast<MutableState*>(const_cast<JKDictionary*>(this) + 1); }
 
     // The entries start eight-byte aligned after the slots.
     static size_t slotBytes(size_t capacity) { return (capacity * sizeof(Slot) + 7) & ~size_t(7); }
     static size_t storageBytes(size_t capacity, size_t entryCapacity) { return slotBytes(capacity) + entryCapacity * sizeof(Entry); }
     Entry* entries() const { return reinterpret_cast<Entry*>(reinterpret_cast<char*>(m_slots) + slotBytes(capacity())); }
-    Entry& entryInSlot(Slot slot) const { return entries()[slot - 1]; }
+    size_t positionOf(Slot slot) const { return slot - 1; }
     size_t nextSlot(size_t slot) const { return slot + 1 == capacity() ? 0 : slot + 1; }
     size_t homeSlot(size_t keyHash) const;
     static uint8_t capacityIndexForCount(size_t count);
     static bool isSameKey(const fnd::Object& candidate, const fnd::Object& key, size_t keyHash);
     Slot* slotForKey(const fnd::Object& key) const;
-    bool addWithNewHash(std::span<JKPendingKey> keys, size_t index, fnd::Id& object);
-    void addObject(size_t keyHash, fnd::Id&& key, fnd::Id&& object);
-    void appendEntry(Slot& freeSlot, fnd::Id&& key, fnd::Id&& object);
+    bool addWithNewHash(std::span<const JKPendingKey> keys, size_t index, fnd::Object* object);
+    void addObject(size_t keyHash, fnd::Object* key, fnd::Object* object, References&&);
+    void appendEntry(Slot& freeSlot, fnd::Object* key, fnd::Object* object, References&&);
     void removeEntryInSlot(Slot&);
     void placeInFirstFreeSlot(Slot);
     void makeRoomForOneMore();
+    fnd::Id referenceHolding(fnd::Id&&) const;
     void checkMutable(std::string_view operation) const;
     void advanceMutations();
 
-    // The table, then its entries: in the dictionary's own block, until a change needs more room than
-    // that; then in storage of their own.
+    // Where the dictionary lives, and whose count its references share.
+    JKDocument* m_document;
+    // The table, then its entries: in the dictionary's own block, or for a mutable one in storage of
+    // its own.
     Slot* m_slots;
     uint32_t m_count { 0 };
     uint32_t m_entryCapacity;
     uint32_t m_mutations;
     // The capacity's position among the table sizes.
     uint8_t m_capacityIndex;
-    bool m_holdsContainers;
-    bool m_keysMayHoldObjects { false };
-    bool m_hasStorageOfItsOwn { false };
 };

@@ -20,7 +20,7 @@ fnd::Id JKDictionaryEnumerator::nextObject()
     while (m_nextSlot < m_collection->capacity()) {
         const JKDictionary::Entry* entry = m_collection->entryAtSlot(m_nextSlot++);
         if (entry)
-            return entry->key;
+            return m_collection->keyOf(*entry);
     }
     return nullptr;
 }

@@ -62,8 +62,9 @@ bool seventeenDigits(double value, uint64_t& digits, int& decimalExponent)
         return false;
     uint64_t magnitude = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
     int binaryExponent = biasedExponent - 1075;
-    // log10(2) estimate of the first digit's exponent, corrected below by at most one either way.
-    decimalExponent = static_cast<int>(std::floor((binaryExponent + 52) * 0.30102999566398120));
+    // floor(log10(2) x exponent), as 78913 / 2^18 gives it for exponents of doubles: an estimate of the
+    // first digit's exponent, corrected below by at most one either way.
+    decimalExponent = ((binaryExponent + 52) * 78913) >> 18;
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!scaledDigits(magnitude, binaryExponent, significantDigits - 1 - decimalExponent, digits))
             return false;
@@ -129,7 +130,9 @@ size_t JKFormatDouble(double value, char* out)
         return static_cast<size_t>(result.ptr - out);
     }
 
-    char text[significantDigits];
+    // The digits are copied in blocks of fixed length, which need no call: past the last digit, both
+    // the digits and `out` have room for what such a block takes along.
+    char text[40] = {};
     writeSeventeenDigits(digits, text);
     int used = significantDigits;
     while (used > 1 && text[used - 1] == '0')
@@ -141,27 +144,25 @@ size_t JKFormatDouble(double value, char* out)
     if (exponent < -4 || exponent >= significantDigits) {
         out[length++] = text[0];
         if (used > 1) {
-            out[length++] = '.';
-            std::memcpy(out + length, text + 1, static_cast<size_t>(used - 1));
-            length += static_cast<size_t>(used - 1);
+            out[length] = '.';
+            std::memcpy(out + length + 1, text + 1, 16);
+            length += static_cast<size_t>(used);
         }
         return length + writeExponent(out + length, exponent);
     }
     if (exponent < 0) {
-        out[length++] = '0';
-        out[length++] = '.';
-        for (int zero = 0; zero < -exponent - 1; ++zero)
-            out[length++] = '0';
-        std::memcpy(out + length, text, static_cast<size_t>(used));
+        // "0." and up to three more zeros.
+        std::memcpy(out + length, "0.000", 5);
+        length += static_cast<size_t>(1 - exponent);
+        std::memcpy(out + length, text, significantDigits);
         return length + static_cast<size_t>(used);
     }
     int integerDigits = exponent + 1;
-    std::memcpy(out + length, text, static_cast<size_t>(integerDigits));
+    std::memcpy(out + length, text, significantDigits);
+    if (used <= integerDigits)
+        return length + static_cast<size_t>(integerDigits);
     length += static_cast<size_t>(integerDigits);
-    if (used > integerDigits) {
-        out[length++] = '.';
-        std::memcpy(out + length, text + integerDigits, static_cast<size_t>(used - integerDigits));
-        length += static_cast<size_t>(used - integerDigits);
-    }
-    return length;
+    out[length] = '.';
+    std::memcpy(out + length + 1, text + integerDigits, 16);
+    return length + 1 + static_cast<size_t>(used - integerDigits);
 }

@@ -3,7 +3,7 @@
 #include "json/fast/JKDictionary.h"
 #include "json/fast/JKDoubleFormatter.h"
 #include "json/fast/JKError.h"
-#include "json/fast/JKRelease.h"
+#include "json/fast/JKArray.h"
 #include "json/fast/JKUnicode.h"
 #include "platform/foundation/Unicode.h"
 #include "platform/foundation/Array.h"
@@ -29,7 +29,6 @@ namespace {
 
 constexpr const char* assertionFile = "JKSerializer";
 constexpr size_t prefetchDistance = 12;
-constexpr size_t contentsPrefetchDistance = 6;
 constexpr char hexDigits[] = "0123456789abcdef";
 
 // How each byte of a string is written: as it is, escaped, or (0x80 and above) as part of a UTF-8
@@ -211,7 +210,7 @@ bool JKSerializer::writeDocument(const fnd::Id& object)
     auto* string = dynamic_cast<const fnd::String*>(object.get());
     if (string && (m_encodeOption & JKEncodeOptionStringObjTrimQuotes))
         return writeString(string->view(), false);
-    if (!writeValue(object))
+    if (!writeValue(*object, &object))
         return false;
     while (m_depth > 0) {
         if (!writeNextMember(m_frames[m_depth - 1]))
@@ -222,19 +221,19 @@ bool JKSerializer::writeDocument(const fnd::Id& object)
 
 namespace {
 
-// The next of a sequence's `count` members, or nothing after the last. Members live apart from their
-// container: fetch a few ahead while this one is written, and the storage of nested decoder
-// containers once their object is at hand.
-template<typename Frame, typename ObjectAt>
-[[gnu::always_inline]] inline const fnd::Id* nextInSequence(Frame& frame, size_t count, const ObjectAt& objectAt)
+// Class identity by address: one program holds one type_info per class, and comparing names instead
+// would cost a string comparison for every other class.
+bool isExactly(const fnd::Object& object, const std::type_info& type)
 {
-    if (frame.next >= count)
-        return nullptr;
-    if (frame.next + prefetchDistance < count)
-        __builtin_prefetch(objectAt(frame.next + prefetchDistance).get());
-    if (frame.next + contentsPrefetchDistance < count)
-        JKPrefetchChildContents(objectAt(frame.next + contentsPrefetchDistance).get());
-    return &objectAt(frame.next++);
+    return &typeid(object) == &type;
+}
+
+// Members live apart from their container: fetch a few ahead while one is written.
+template<typename ObjectAt>
+void prefetchMember(size_t index, size_t count, const ObjectAt& objectAt)
+{
+    if (index < count)
+        __builtin_prefetch(objectAt(index));
 }
 
 // Asks for the first members of a container that is about to be written.
@@ -242,7 +241,7 @@ template<typename ObjectAt>
 void prefetchFirstMembers(size_t count, const ObjectAt& objectAt)
 {
     for (size_t index = 0; index < std::min(count, prefetchDistance); ++index)
-        __builtin_prefetch(objectAt(index).get());
+        __builtin_prefetch(objectAt(index));
 }
 
 }
@@ -251,14 +250,22 @@ void prefetchFirstMembers(size_t count, const ObjectAt& objectAt)
 // pushes a frame, so `frame` must not be used after writeValue().
 bool JKSerializer::writeNextMember(Frame& frame)
 {
-    const fnd::Id* key = nullptr;
-    const fnd::Id* value = nullptr;
+    const fnd::Object* key = nullptr;
+    const fnd::Object* value = nullptr;
+    const fnd::Id* reference = nullptr;
     switch (frame.walk) {
     case Frame::Walk::Array:
-        value = nextInSequence(frame, frame.array->count(), [&](size_t index) -> const fnd::Id& { return frame.array->objectAtIndex(index); });
+        if (frame.next >= frame.array->count())
+            break;
+        frame.member = frame.array->objectAtIndex(frame.next++);
+        value = frame.member.get();
+        reference = &frame.member;
         break;
     case Frame::Walk::Members:
-        value = nextInSequence(frame, frame.members.size(), [&](size_t index) -> const fnd::Id& { return frame.members[index]; });
+        if (frame.next >= frame.members.size())
+            break;
+        prefetchMember(frame.next + prefetchDistance, frame.members.size(), [&](size_t index) { return frame.members[index]; });
+        value = frame.members[frame.next++];
         break;
     case Frame::Walk::DictionarySlots: {
         const JKDictionary::Entry* entry = nullptr;
@@ -267,18 +274,17 @@ bool JKSerializer::writeNextMember(Frame& frame)
         if (!entry)
             break;
         if (auto* ahead = frame.slots.entryAtSlot(frame.next + prefetchDistance))
-            __builtin_prefetch(ahead->object.get());
-        if (auto* ahead = frame.slots.entryAtSlot(frame.next + contentsPrefetchDistance))
-            JKPrefetchChildContents(ahead->object.get());
-        key = &entry->key;
-        value = &entry->object;
+            __builtin_prefetch(ahead->object);
+        key = entry->key;
+        value = entry->object;
         break;
     }
     case Frame::Walk::Entries:
         if (frame.next >= frame.entries.size())
             break;
-        key = &frame.entries[frame.next].first;
-        value = &frame.entries[frame.next].second;
+        key = frame.entries[frame.next].first.get();
+        reference = &frame.entries[frame.next].second;
+        value = reference->get();
         ++frame.next;
         break;
     }
@@ -292,18 +298,17 @@ bool JKSerializer::writeNextMember(Frame& frame)
         writeStructure(',');
     frame.isEmpty = false;
     if (key) {
-        const fnd::Object& keyObject = **key;
-        if (!writeKnownText(keyObject, true)) {
-            if (kindOf(keyObject) != Kind::String)
+        if (!writeKnownText(*key, true)) {
+            if (kindOf(*key) != Kind::String)
                 return fail("Key must be a string object.");
             size_t start = m_output.size();
-            if (!writeString(static_cast<const fnd::String&>(keyObject).view(), true))
+            if (!writeString(static_cast<const fnd::String&>(*key).view(), true))
                 return false;
-            rememberText(keyObject, start, true);
+            rememberText(*key, start, true);
         }
         writeStructure(':');
     }
-    return writeValue(*value);
+    return writeValue(*value, reference);
 }
 
 size_t JKSerializer::writtenTextSlot(const fnd::Object& object)
@@ -356,45 +361,49 @@ JKSerializer::Kind JKSerializer::kindOf(const fnd::Object& object)
     return kind;
 }
 
-bool JKSerializer::writeValue(const fnd::Id& value)
+bool JKSerializer::writeValue(const fnd::Object& value, const fnd::Id* reference)
 {
     // The shared null is common in documents and needs neither a lookup nor a class check.
-    if (value.get() == m_null) {
+    if (&value == m_null) {
         m_output.append("null");
         return true;
     }
-    if (writeKnownText(*value, false))
+    if (writeKnownText(value, false))
         return true;
-    Kind kind = kindOf(*value);
+    Kind kind = kindOf(value);
     size_t start = m_output.size();
     switch (kind) {
     case Kind::String:
-        if (!writeString(static_cast<const fnd::String&>(*value).view(), true))
+        if (!writeString(static_cast<const fnd::String&>(value).view(), true))
             return false;
-        rememberText(*value, start, true);
+        rememberText(value, start, true);
         return true;
     case Kind::Number:
-        if (!writeNumber(static_cast<const fnd::Number&>(*value)))
+        if (!writeNumber(static_cast<const fnd::Number&>(value)))
             return false;
-        rememberText(*value, start, false);
+        rememberText(value, start, false);
         return true;
     case Kind::Null:
         m_output.append("null");
         return true;
     case Kind::Dictionary:
     case Kind::Array:
-        return openContainer(value, kind);
+        return openContainer(value, reference, kind);
     case Kind::Unsupported:
         break;
     }
-    return writeReplacement(value);
+    return writeReplacement(value, reference);
 }
 
-bool JKSerializer::writeReplacement(const fnd::Id& value)
+// Containers are walked through their references whenever a formatter is given, so a value that
+// needs one comes with its reference.
+bool JKSerializer::writeReplacement(const fnd::Object& value, const fnd::Id* reference)
 {
+    if (!reference || (!m_block && !m_delegate))
+        return fail(fnd::format("Unable to serialize object class %@.", value.className()));
     // The formatter may change the containers being written, so the object is held on to first, and
     // text remembered by address may belong to objects that are gone afterwards.
-    fnd::Id original = value;
+    fnd::Id original = *reference;
     if (m_hasWrittenText) {
         m_writtenText.fill(WrittenText());
         m_hasWrittenText = false;
@@ -402,7 +411,7 @@ bool JKSerializer::writeReplacement(const fnd::Id& value)
     fnd::Id replacement;
     if (m_block)
         replacement = (*m_block)(original);
-    else if (m_delegate)
+    else
         replacement = m_delegate->performSelectorWithObject(m_selector, original);
     if (!replacement)
         return fail(fnd::format("Unable to serialize object class %@.", original->className()));
@@ -411,42 +420,44 @@ bool JKSerializer::writeReplacement(const fnd::Id& value)
         return fail(fnd::format("Unable to serialize object class %@ that was returned by the unsupported class formatter.  Original object class was %@.",
             replacement->className(), original->className()));
     }
-    return writeValue(replacement);
+    return writeValue(*replacement, &replacement);
 }
 
-bool JKSerializer::openContainer(const fnd::Id& value, Kind kind)
+bool JKSerializer::openContainer(const fnd::Object& value, const fnd::Id* reference, Kind kind)
 {
     if (m_depth >= maximumDepth)
         return fail(fnd::format("Unable to serialize object nested deeper than %zu levels.", maximumDepth));
+    // Only a formatter can change a container while it is written, or drop the last other reference
+    // to it. Without one, a decoder container's members are read in place; with one, every container
+    // is walked through references and held. Taken before a frame is added, which may move the frame
+    // that holds the reference.
+    bool mayChange = m_block || m_delegate;
+    fnd::Id held = mayChange && reference ? *reference : nullptr;
     if (m_depth == m_frames.size())
         m_frames.emplace_back();
     Frame& frame = m_frames[m_depth];
-    // Only a formatter can change a container while it is written, or drop the last other reference
-    // to it. Without one, a decoder container's members are read in place.
-    bool mayChange = m_block || m_delegate;
-    if (mayChange)
-        frame.container = value;
+    frame.container = std::move(held);
     frame.next = 0;
     frame.isEmpty = true;
     frame.entries.clear();
     frame.isDictionary = kind == Kind::Dictionary;
     bool pretty = m_isPretty;
 
-    if (kind == Kind::Array && !mayChange && JKIsExactly(*value, typeid(JKArray))) {
+    if (kind == Kind::Array && !mayChange && isExactly(value, typeid(JKArray)) && !value.isMutable()) {
         frame.walk = Frame::Walk::Members;
-        frame.members = static_cast<const JKArray&>(*value).objects();
-        prefetchFirstMembers(frame.members.size(), [&](size_t index) -> const fnd::Id& { return frame.members[index]; });
+        frame.members = static_cast<const JKArray&>(value).immutableObjects();
+        prefetchFirstMembers(frame.members.size(), [&](size_t index) { return frame.members[index]; });
     } else if (kind == Kind::Array) {
         frame.walk = Frame::Walk::Array;
-        frame.array = static_cast<const fnd::Array*>(value.get());
-    } else if (!pretty && !mayChange && JKIsExactly(*value, typeid(JKDictionary))) {
+        frame.array = static_cast<const fnd::Array*>(&value);
+    } else if (!pretty && !mayChange && isExactly(value, typeid(JKDictionary))) {
         frame.walk = Frame::Walk::DictionarySlots;
-        auto& dictionary = static_cast<const JKDictionary&>(*value);
+        auto& dictionary = static_cast<const JKDictionary&>(value);
         frame.slots = dictionary.slotTable();
-        prefetchFirstMembers(dictionary.count(), [&](size_t index) -> const fnd::Id& { return frame.slots.entries[index].object; });
+        prefetchFirstMembers(dictionary.count(), [&](size_t index) { return frame.slots.entries[index].object; });
     } else {
         frame.walk = Frame::Walk::Entries;
-        auto& dictionary = static_cast<const fnd::Dictionary&>(*value);
+        auto& dictionary = static_cast<const fnd::Dictionary&>(value);
         dictionary.forEachEntry([&](const fnd::Id& key, const fnd::Id& object, bool&) { frame.entries.emplace_back(key, object); });
         if (pretty) {
             // Every key must be a string before the keys can be sorted.
@@ -468,6 +479,8 @@ void JKSerializer::closeContainer()
     char bracket = frame.isDictionary ? '}' : ']';
     if (frame.container)
         frame.container.reset();
+    if (frame.member)
+        frame.member.reset();
     if (!frame.entries.empty())
         frame.entries.clear();
     writeStructure(bracket);
@@ -577,7 +590,7 @@ bool JKSerializer::writeNumber(const fnd::Number& number)
         double value = number.doubleValue();
         if (!std::isfinite(value))
             return fail("Floating point values must be finite.  JSON does not support NaN or Infinity.");
-        constexpr size_t longest = 32;
+        constexpr size_t longest = 40;
         m_output.commit(JKFormatDouble(value, m_output.reserveRoom(longest)));
         return true;
     }

@@ -85,11 +85,12 @@ private:
     };
 
     struct Frame {
+        // Held while a formatter, which may change anything, can run.
         fnd::Id container;
         enum class Walk {
             // Any array, through its interface.
             Array,
-            // A decoder array's objects, in place.
+            // An immutable decoder array's objects, in place.
             Members,
             // A decoder dictionary's table, in place.
             DictionarySlots,
@@ -97,9 +98,11 @@ private:
             Entries,
         } walk;
         const fnd::Array* array = nullptr;
-        std::span<const fnd::Id> members;
+        std::span<fnd::Object* const> members;
         JKDictionary::SlotTable slots;
         std::vector<std::pair<fnd::Id, fnd::Id>> entries;
+        // The member being written, when the array handed it out as a reference.
+        fnd::Id member;
         size_t next = 0;
         bool isDictionary = false;
         bool isEmpty = true;
@@ -110,10 +113,12 @@ private:
     fnd::Id serialize(const fnd::Id& object);
     bool checkTopLevel(const fnd::Object&);
     bool writeDocument(const fnd::Id&);
-    bool writeValue(const fnd::Id&);
+    // `reference` is the value's own reference, when there is one at hand; writing through a formatter
+    // needs it.
+    bool writeValue(const fnd::Object&, const fnd::Id* reference);
     bool writeNextMember(Frame&);
-    bool writeReplacement(const fnd::Id& original);
-    bool openContainer(const fnd::Id&, Kind);
+    bool writeReplacement(const fnd::Object& original, const fnd::Id* reference);
+    bool openContainer(const fnd::Object&, const fnd::Id* reference, Kind);
     void closeContainer();
     bool writeString(std::string_view, bool quoted);
     bool writeNumber(const fnd::Number&);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "json/fast/JKNumberSlab.h"
+#include "json/fast/JKDocument.h"
 #include "json/fast/JKTokenValue.h"
 #include "platform/foundation/Number.h"
 #include "platform/foundation/Object.h"
@@ -8,13 +8,21 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
+#include <vector>
 
 // Hands out one shared object for repeated strings and numbers, so that equal values decoded by one
 // decoder are the same object until evicted. 1,024 slots with ages that rise on hits and decay on misses.
+//
+// New values are made in the current document. A slot holds its value as a plain pointer; the cache
+// keeps each document that made a value in some slot alive, with one reference per document rather
+// than per slot. When a document uses a value that an earlier one made, it keeps that earlier
+// document alive.
 class JKTokenCache {
 public:
     static constexpr size_t slotCount = 1024;
@@ -26,27 +34,42 @@ public:
     };
 
     JKTokenCache();
+    ~JKTokenCache();
+    JKTokenCache(const JKTokenCache&) = delete;
+    JKTokenCache& operator=(const JKTokenCache&) = delete;
+
+    // Values made from now on go into `document`, which is kept alive as long as a slot holds one of
+    // them. Without a document, the cache makes one of its own when it first needs it.
+    void beginDocument(std::shared_ptr<JKDocument>);
+    // Ends the current document. The values of a document that is given up (a failed parse) leave
+    // the cache, so that it can go at once.
+    void endDocument(bool keepsValues);
 
     // The object for the value: from a slot on a hit, newly made on a miss (and kept in a slot when
-    // one is free or old enough). Inline: the decoder asks for nearly every value it reads.
-    [[gnu::always_inline]] Lookup objectForValue(const JKTokenValue& value) { return lookUp<JKTokenValue::Type::None>(value); }
-    // The same for a value known to be a string, such as a dictionary key, with the type tests left out.
-    [[gnu::always_inline]] Lookup objectForString(const JKTokenValue& value) { return lookUp<JKTokenValue::Type::String>(value); }
-    // The same for a value known to be a number. Doubles, nearly all the numbers of number-heavy input,
-    // take a lookup of their own with the type and the length known.
-    [[gnu::always_inline]] Lookup objectForNumber(const JKTokenValue& value)
-    {
-        if (value.type == JKTokenValue::Type::Double)
-            return lookUp<JKTokenValue::Type::Double>(value);
-        return lookUp<JKTokenValue::Type::None>(value);
-    }
+    // one is free or old enough). The reference shares the count of the current document, which keeps
+    // the value alive.
+    Lookup objectForValue(const JKTokenValue&);
     // The platform hash of the key object in the slot, which the object computes once and keeps.
     size_t keyHashForSlot(int slot) const;
     void clear();
 
+    // The decoder's forms of objectForValue(): the object, owned or kept alive by the current
+    // document. Inline: the decoder asks for nearly every value it reads.
+    [[gnu::always_inline]] fnd::Object* objectForString(const JKTokenValue& value) { return lookUp<JKTokenValue::Type::String>(value).object; }
+    // Doubles, nearly all the numbers of number-heavy input, take a lookup of their own with the type
+    // and the length known.
+    [[gnu::always_inline]] fnd::Object* objectForNumber(const JKTokenValue& value)
+    {
+        if (value.type == JKTokenValue::Type::Double)
+            return lookUp<JKTokenValue::Type::Double>(value).object;
+        return lookUp<JKTokenValue::Type::None>(value).object;
+    }
+
 private:
     static constexpr size_t mask = slotCount - 1;
     static constexpr int probeCount = 4;
+    using OwnerIndex = uint16_t;
+    static constexpr OwnerIndex noOwner = UINT16_MAX;
 
     // What probing compares, eight bytes a slot, so that all the keys stay in the nearest cache. The
     // value itself is compared against the slot's object, which a hit needs at hand anyway.
@@ -54,7 +77,23 @@ private:
         uint32_t hash = 0;
         // The value type in the top byte and the length below it (capped), or 0 for a free slot.
         uint32_t typeAndLength = 0;
+
+        // Compared as one word.
+        bool operator==(const SlotKey& other) const { return std::bit_cast<uint64_t>(*this) == std::bit_cast<uint64_t>(other); }
     };
+    struct RawLookup {
+        fnd::Object* object;
+        int slot;
+    };
+    // A document that made values held in slots.
+    struct Owner {
+        std::shared_ptr<JKDocument> document;
+        // The number of the last current document that was made to keep this one alive.
+        uint64_t keptByDocument = 0;
+        // Whether some slot holds one of its values, when owners are counted up.
+        bool holdsSlots = false;
+    };
+
     static uint32_t typeAndLengthOf(JKTokenValue::Type, size_t length);
     static bool bytesEqual(const void*, const void*, size_t length);
 
@@ -72,22 +111,36 @@ private:
             return sizeof value.number;
     }
     template<JKTokenValue::Type knownType>
-    [[gnu::always_inline]] Lookup lookUp(const JKTokenValue&);
+    [[gnu::always_inline]] RawLookup lookUp(const JKTokenValue&);
     template<JKTokenValue::Type knownType>
-    [[gnu::always_inline]] fnd::Id makeObject(const JKTokenValue&);
-    fnd::Id makeString(const JKTokenValue&);
-    fnd::Id makeNumber(fnd::Number::Type, fnd::Number::Scalar);
-    void startNumberSlab();
+    [[gnu::always_inline]] fnd::Object* makeObject(const JKTokenValue&);
+    fnd::Object* makeString(const JKTokenValue&);
+    fnd::Object* makeNumber(fnd::Number::Type, fnd::Number::Scalar);
     template<JKTokenValue::Type knownType>
     [[gnu::always_inline]] bool holdsValue(size_t index, const JKTokenValue&, SlotKey valueKey) const;
+    void takeSlot(size_t index, SlotKey, fnd::Object*);
+    void noteUseOfValueOf(OwnerIndex);
+    OwnerIndex addOwner(std::shared_ptr<JKDocument>);
+    void removeOwner(OwnerIndex);
+    void removeOwnersWithoutSlots();
     void age();
 
     std::array<SlotKey, slotCount> m_keys;
-    std::array<fnd::Id, slotCount> m_objects;
+    std::array<fnd::Object*, slotCount> m_objects {};
+    std::array<OwnerIndex, slotCount> m_slotOwners {};
     std::array<uint8_t, slotCount> m_ages {};
     uint32_t m_lfsr { 1 };
-    // Where new numbers are made until it is full.
-    std::shared_ptr<JKNumberSlab> m_numberSlab;
+
+    // Owners are not counted per slot as slots change hands, which would put a chain of dependent
+    // counts on every new value; those no slot refers to any more are found when a document ends.
+    std::vector<Owner> m_owners;
+    std::vector<OwnerIndex> m_freeOwners;
+    size_t m_ownerCount { 0 };
+    // The document new values go into, as an owner, and as itself.
+    OwnerIndex m_currentOwner { noOwner };
+    JKDocument* m_document { nullptr };
+    uint64_t m_documentNumber { 0 };
+    bool m_currentOwnerTookSlot { false };
 };
 
 // Two words of the same width, one at each end of the bytes, cover any length from one to two words.
@@ -130,8 +183,7 @@ inline uint32_t JKTokenCache::typeAndLengthOf(JKTokenValue::Type type, size_t le
 template<JKTokenValue::Type knownType>
 [[gnu::always_inline]] inline bool JKTokenCache::holdsValue(size_t index, const JKTokenValue& value, SlotKey valueKey) const
 {
-    const SlotKey& key = m_keys[index];
-    if (key.hash != valueKey.hash || key.typeAndLength != valueKey.typeAndLength)
+    if (!(m_keys[index] == valueKey))
         return false;
     if (typeOf<knownType>(value) == JKTokenValue::Type::String) {
         // The key's length is capped, so the text's own length decides.
@@ -142,17 +194,14 @@ template<JKTokenValue::Type knownType>
     return static_cast<const fnd::Number&>(*m_objects[index]).scalar().unsignedValue() == value.number.unsignedValue;
 }
 
-[[gnu::always_inline]] inline fnd::Id JKTokenCache::makeNumber(fnd::Number::Type type, fnd::Number::Scalar scalar)
+[[gnu::always_inline]] inline fnd::Object* JKTokenCache::makeNumber(fnd::Number::Type type, fnd::Number::Scalar scalar)
 {
-    if (!m_numberSlab || m_numberSlab->isFull()) [[unlikely]]
-        startNumberSlab();
-    // The number shares the slab's reference count.
-    return fnd::Id(m_numberSlab, m_numberSlab->makeNumber(type, scalar));
+    return fnd::Number::constructAt(m_document->allocate(sizeof(fnd::Number)), type, scalar);
 }
 
 // Numbers are made inline: in number-heavy input nearly every one is new.
 template<JKTokenValue::Type knownType>
-[[gnu::always_inline]] inline fnd::Id JKTokenCache::makeObject(const JKTokenValue& value)
+[[gnu::always_inline]] inline fnd::Object* JKTokenCache::makeObject(const JKTokenValue& value)
 {
     using Type = fnd::Number::Type;
     switch (typeOf<knownType>(value)) {
@@ -173,18 +222,21 @@ template<JKTokenValue::Type knownType>
 }
 
 template<JKTokenValue::Type knownType>
-[[gnu::always_inline]] inline JKTokenCache::Lookup JKTokenCache::lookUp(const JKTokenValue& value)
+[[gnu::always_inline]] inline JKTokenCache::RawLookup JKTokenCache::lookUp(const JKTokenValue& value)
 {
     JKTokenValue::Type type = typeOf<knownType>(value);
     size_t length = lengthOf<knownType>(value);
     if (type == JKTokenValue::Type::String && length == 0)
-        return { fnd::String::empty(), -1 };
+        return { fnd::String::empty().get(), -1 };
 
     const SlotKey valueKey { value.hash, typeAndLengthOf(type, length) };
     size_t step = length + static_cast<size_t>(type) + 3;
     auto probedSlot = [&](int probe) { return (value.hash + step * static_cast<size_t>(probe)) & mask; };
-    auto hit = [&](size_t index) -> Lookup {
+    auto hit = [&](size_t index) -> RawLookup {
         m_ages[index] = static_cast<uint8_t>(m_ages[index] * 2 + 1);
+        // A value of an earlier document: the current one must keep that one alive.
+        if (m_slotOwners[index] != m_currentOwner) [[unlikely]]
+            noteUseOfValueOf(m_slotOwners[index]);
         return { m_objects[index], static_cast<int>(index) };
     };
 
@@ -203,9 +255,6 @@ template<JKTokenValue::Type knownType>
         if (holdsValue<knownType>(index, value, valueKey))
             return hit(index);
         if (m_ages[index] == 0) {
-            // The evicted object is released when the new one takes its place. Asking for its count
-            // ahead costs more than it saves: the address is itself a load that often misses, and the
-            // prefetch cannot retire before it arrives.
             chosen = static_cast<int>(index);
         } else {
             m_ages[index] >>= 1;
@@ -223,14 +272,20 @@ template<JKTokenValue::Type knownType>
             return hit(index);
     }
 
-    fnd::Id object = makeObject<knownType>(value);
-    if (chosen < 0)
-        return { std::move(object), -1 };
-    auto position = static_cast<size_t>(chosen);
-    m_keys[position] = valueKey;
-    m_objects[position] = object;
-    m_ages[position] = 0;
-    return { std::move(object), chosen };
+    fnd::Object* object = makeObject<knownType>(value);
+    if (chosen >= 0)
+        takeSlot(static_cast<size_t>(chosen), valueKey, object);
+    return { object, chosen };
+}
+
+// The slot takes the current document's new value; the value it held before stays with its document.
+[[gnu::always_inline]] inline void JKTokenCache::takeSlot(size_t index, SlotKey key, fnd::Object* object)
+{
+    m_keys[index] = key;
+    m_objects[index] = object;
+    m_slotOwners[index] = m_currentOwner;
+    m_ages[index] = 0;
+    m_currentOwnerTookSlot = true;
 }
 
 inline void JKTokenCache::age()

@@ -89,17 +89,8 @@ public:
             ++m_index;
         return true;
     }
-    // Whether the byte right after the current token starts a number, which readNumber() then reads.
-    bool atNumber() const
-    {
-        return m_index < m_length && startsNumber(m_bytes[m_index]);
-    }
     // Whether a comma and the start of a number directly follow the current token.
     bool atCommaAndNumber() const { return m_index + 1 < m_length && m_bytes[m_index] == ',' && startsNumber(m_bytes[m_index + 1]); }
-    // Reads the number that atNumber() found, as nextToken() would.
-    bool readNumber() { return scanNumberToken(); }
-    // Whether the byte right after the current token starts a string.
-    bool atString() const { return m_index < m_length && m_bytes[m_index] == '"'; }
     // Skips white space and newlines, and comments when the options allow them.
     void skipWhitespace();
 

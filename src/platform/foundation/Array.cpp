@@ -168,7 +168,7 @@ StandardArray::~StandardArray()
     DeferredRelease::releaseAll(m_objects);
 }
 
-const Id& StandardArray::objectAtIndex(size_t index) const
+Id StandardArray::objectAtIndex(size_t index) const
 {
     if (index >= m_objects.size())
         throwIndexBeyondBounds(index);

@@ -16,8 +16,9 @@ public:
     static Ref<Array> create(std::initializer_list<Id> objects);
 
     virtual size_t count() const = 0;
-    // Throws an "NSRangeException" past the end.
-    virtual const Id& objectAtIndex(size_t) const = 0;
+    // Throws an "NSRangeException" past the end. A reference of its own: arrays whose objects share
+    // one count (decoded documents) make it when asked.
+    virtual Id objectAtIndex(size_t) const = 0;
 
     bool isEmpty() const { return count() == 0; }
     Id firstObject() const;
@@ -41,16 +42,22 @@ public:
     Id immutableCopy() const override;
     Id mutableCopy() const override;
 
+    // Keeps the object it is at, so that loops may refer to it.
     class Iterator {
     public:
         Iterator(const Array& array, size_t index) : m_array(&array), m_index(index) { }
-        const Id& operator*() const { return m_array->objectAtIndex(m_index); }
+        const Id& operator*() const
+        {
+            m_object = m_array->objectAtIndex(m_index);
+            return m_object;
+        }
         Iterator& operator++() { ++m_index; return *this; }
         bool operator==(const Iterator& other) const { return m_index == other.m_index; }
 
     private:
         const Array* m_array;
         size_t m_index;
+        mutable Id m_object;
     };
     Iterator begin() const { return Iterator(*this, 0); }
     Iterator end() const { return Iterator(*this, count()); }
@@ -86,7 +93,7 @@ public:
     ~StandardArray() override;
 
     size_t count() const override { return m_objects.size(); }
-    const Id& objectAtIndex(size_t) const override;
+    Id objectAtIndex(size_t) const override;
     void insertObjectAtIndex(Id, size_t index) override;
     void removeObjectAtIndex(size_t index) override;
     void replaceObjectAtIndex(size_t index, Id) override;
