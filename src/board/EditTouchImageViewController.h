@@ -41,7 +41,6 @@ public:
     // The rows; made when the view loads.
     const std::shared_ptr<ChoiceCell>& typeCell() const { return m_typeCell; }
     const std::shared_ptr<KTextFieldCell>& urlCell() const { return m_urlCell; }
-    const std::shared_ptr<ui::TableViewCell>& telSelectCell() const { return m_telSelectCell; }
 
     void viewDidLoad() override;
     // Shows the picture's type and, for a web picture, its address.
