@@ -192,7 +192,7 @@ std::shared_ptr<TouchImageView> BrenzoViewController::makeBackground(const std::
     gfx::Rect frame { 0, 0, size.width, size.height };
     auto background = TouchImageView::create(frame);
     background->setImage(image);
-    background->setType(std::string(TouchImageView::backgroundType));
+    background->setKind(TouchImageView::Kind::Background);
     background->setImageName(imageName);
     background->setOrigSize(frame);
     background->setCenter(backgroundCenter);
@@ -530,7 +530,7 @@ void BrenzoViewController::peopleListViewControllerPhotoSelectedIndexWithNameWit
     auto picture = addPhotoPicture(photo);
     if (!picture)
         return;
-    picture->setType(std::string(TouchImageView::phoneType));
+    picture->setKind(TouchImageView::Kind::Phone);
     picture->setParameters("tel:" + withoutBlanks(phone));
 }
 

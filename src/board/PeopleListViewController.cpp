@@ -350,7 +350,7 @@ void PeopleListViewController::fillTouchImage(const KPhoneNumber& record, const 
     auto& picture = *m_touchImage;
     picture.setImage(photo);
     picture.setImageName(fileName);
-    picture.setType(std::string(TouchImageView::phoneType));
+    picture.setKind(TouchImageView::Kind::Phone);
     picture.setParameters("tel:" + phone);
     picture.setBadgeString(record.type());
     picture.setBadgeColor(labelColorForType(record.type()));
