@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/BoardDocument.h"
 #include "board/PeopleListViewControllerDelegate.h"
 #include "platform/messaging/MailComposeDelegate.h"
 #include "platform/ui/ImagePickerControllerDelegate.h"
@@ -45,14 +46,11 @@ public:
 
     void viewDidLoad() override;
 
-    // The board file.
-    // Reads one picture and adds it to the view. A picture whose image cannot be loaded (no name,
-    // a name that is no picture, a missing or damaged file) keeps its place, texts, id and image
-    // name and shows the placeholder image.
+    // The board file (BoardDocument).
+    // Reads one picture, checks its contact and adds it to the view.
     std::shared_ptr<TouchImageView> touchImageViewFromXml(const fnd::Ref<DDXMLElement>&);
     fnd::Ref<DDXMLElement> xmlFromTouchImageView(const TouchImageView&) const;
-    // Writes the whole board to "main.xml". A board whose file would be longer than the reader
-    // takes is not written: the "Board Not Saved" alert says so and the file stays as it was.
+    // Writes the whole board to "main.xml".
     void saveXML(const fnd::Id& sender = {});
     // The name for the next picture file, never one that a picture of the board uses; empty when
     // every name is used (BoardFile::nextImageAvailable).
@@ -122,6 +120,5 @@ private:
     // The address book of the contact check while the board file is read.
     std::shared_ptr<ab::AddressBook> m_readingAddressBook;
     bool m_readingAddressBookOpened = false;
-    // Set when an unreadable board file could not be kept aside: it must not be written over.
-    bool m_boardFileMustStay = false;
+    BoardDocument m_document;
 };
