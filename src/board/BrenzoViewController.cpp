@@ -1,14 +1,11 @@
 #include "board/BrenzoViewController.h"
 
-#include "board/BoardDocument.h"
 #include "board/BoardFile.h"
 #include "board/BoardScreens.h"
 #include "board/BrenzoLinks.h"
-#include "board/KPhoneNumber.h"
 #include "board/RatingPrompt.h"
 #include "board/TouchImageView.h"
 #include "platform/addressbook/AddressBook.h"
-#include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
 #include "platform/runtime/OperationTable.h"
@@ -32,40 +29,6 @@ std::string withoutBlanks(std::string_view text)
     std::string result(text);
     std::erase(result, ' ');
     return result;
-}
-
-// The one person whose name is the picture's title and who has the number the picture calls.
-fnd::Ref<ab::Person> personCalledByPicture(const ab::AddressBook& book, const TouchImageView& picture)
-{
-    auto parameters = picture.parameters().value_or("");
-    constexpr std::string_view telPrefix = "tel:";
-    if (!picture.title() || picture.title()->empty() || !parameters.starts_with(telPrefix))
-        return nullptr;
-    auto number = parameters.substr(telPrefix.size());
-    fnd::Ref<ab::Person> found;
-    for (auto& person : book.copyAllPeople()) {
-        auto record = KPhoneNumber::create();
-        record->setFirstName(person->firstName() ? std::optional(person->firstName()->utf8()) : std::nullopt);
-        record->setLastName(person->lastName() ? std::optional(person->lastName()->utf8()) : std::nullopt);
-        record->setOrganization(person->organization() ? std::optional(person->organization()->utf8()) : std::nullopt);
-        if (record->compositeName() != *picture.title())
-            continue;
-        std::shared_ptr<const ab::MultiValue> numbers;
-        try {
-            numbers = person->phoneNumbers();
-        } catch (const std::exception&) {
-            continue;
-        }
-        for (size_t index = 0; numbers && index < numbers->count(); ++index) {
-            auto value = numbers->valueAtIndex(index);
-            if (!value || withoutBlanks(value->utf8()) != number)
-                continue;
-            if (found && found != person)
-                return nullptr;
-            found = person;
-        }
-    }
-    return found;
 }
 
 }
@@ -126,11 +89,7 @@ bool BrenzoViewController::readBoardFile()
     if (!root)
         return false;
 
-    fnd::Ref<fnd::Error> error;
-    m_readingAddressBook = ab::AddressBook::open(&error);
-    m_readingAddressBookOpened = true;
-    if (!m_readingAddressBook)
-        fnd::Log::format("contacts not checked, every contact picture kept: %@", error ? fnd::FormatArgument(error->localizedDescription()) : fnd::FormatArgument());
+    m_readingContactCheck = BoardContactCheck::openForReading();
 
     auto backgroundName = BoardFile::childText(*root, "background");
     std::shared_ptr<TouchImageView> background;
@@ -152,8 +111,7 @@ bool BrenzoViewController::readBoardFile()
         picture->setBoardController(sharedAs<BrenzoViewController>());
     }
 
-    m_readingAddressBook = nullptr;
-    m_readingAddressBookOpened = false;
+    m_readingContactCheck.reset();
     return true;
 }
 
@@ -220,21 +178,10 @@ std::shared_ptr<TouchImageView> BrenzoViewController::touchImageViewFromXml(cons
     if (!picture)
         return nullptr;
 
-    std::shared_ptr<ab::AddressBook> addressBook = m_readingAddressBook;
-    if (!m_readingAddressBookOpened)
-        addressBook = ab::AddressBook::open();
-    // Without an address book nothing can be checked; resetting every contact would lose them.
-    if (picture->id() != 0 && addressBook && !addressBook->personWithRecordId(picture->id())) {
-        if (auto person = personCalledByPicture(*addressBook, *picture)) {
-            // Boards written before record ids were stable name contacts by position in the file.
-            fnd::Log::format("contact %@ found again under record id %d", picture->title().value_or(""), person->recordId());
-            picture->setId(person->recordId());
-        } else {
-            fnd::Log::format("effacer %@", picture->title() ? fnd::FormatArgument(*picture->title()) : fnd::FormatArgument());
-            picture->setDefault();
-        }
-    }
-
+    if (m_readingContactCheck)
+        m_readingContactCheck->check(*picture);
+    else
+        BoardContactCheck(ab::AddressBook::open()).check(*picture);
     view()->addSubview(picture);
     return picture;
 }

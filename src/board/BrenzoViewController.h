@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/BoardContactCheck.h"
 #include "board/BoardDocument.h"
 #include "board/PeopleListViewControllerDelegate.h"
 #include "platform/messaging/MailComposeDelegate.h"
@@ -8,14 +9,11 @@
 #include "xml/DDXMLElement.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
 class TouchImageView;
-
-namespace ab {
-class AddressBook;
-}
 
 namespace ui {
 class BarButtonItem;
@@ -117,8 +115,7 @@ private:
     fnd::Ref<ui::BarButtonItem> m_deleteButton;
     std::weak_ptr<TouchImageView> m_selectedTouchImage;
     bool m_editMode = false;
-    // The address book of the contact check while the board file is read.
-    std::shared_ptr<ab::AddressBook> m_readingAddressBook;
-    bool m_readingAddressBookOpened = false;
+    // While the board file is read, the contact check that every picture read goes through.
+    std::optional<BoardContactCheck> m_readingContactCheck;
     BoardDocument m_document;
 };
