@@ -1,5 +1,6 @@
 #include "board/BoardContactCheck.h"
 
+#include "board/BoardFile.h"
 #include "board/KPhoneNumber.h"
 #include "board/TouchImageView.h"
 #include "platform/addressbook/AddressBook.h"
@@ -8,21 +9,12 @@
 
 namespace {
 
-std::string withoutBlanks(std::string_view text)
-{
-    std::string result(text);
-    std::erase(result, ' ');
-    return result;
-}
-
 // The one person whose name is the picture's title and who has the number the picture calls.
 fnd::Ref<ab::Person> personCalledByPicture(const ab::AddressBook& book, const TouchImageView& picture)
 {
-    auto parameters = picture.parameters().value_or("");
-    constexpr std::string_view telPrefix = "tel:";
-    if (!picture.title() || picture.title()->empty() || !parameters.starts_with(telPrefix))
+    auto& parameters = picture.parameters();
+    if (!picture.title() || picture.title()->empty() || !parameters || !parameters->starts_with("tel:"))
         return nullptr;
-    auto number = parameters.substr(telPrefix.size());
     fnd::Ref<ab::Person> found;
     for (auto& person : book.copyAllPeople()) {
         auto record = KPhoneNumber::create();
@@ -39,7 +31,7 @@ fnd::Ref<ab::Person> personCalledByPicture(const ab::AddressBook& book, const To
         }
         for (size_t index = 0; numbers && index < numbers->count(); ++index) {
             auto value = numbers->valueAtIndex(index);
-            if (!value || withoutBlanks(value->utf8()) != number)
+            if (!value || BoardFile::phoneParameters(value->utf8()) != *parameters)
                 continue;
             if (found && found != person)
                 return nullptr;

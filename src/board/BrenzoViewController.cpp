@@ -22,17 +22,6 @@
 #include <algorithm>
 #include <mutex>
 
-namespace {
-
-std::string withoutBlanks(std::string_view text)
-{
-    std::string result(text);
-    std::erase(result, ' ');
-    return result;
-}
-
-}
-
 std::shared_ptr<BrenzoViewController> BrenzoViewController::create()
 {
     return std::make_shared<BrenzoViewController>();
@@ -365,7 +354,7 @@ void BrenzoViewController::peopleListViewControllerPhotoSelectedIndexWithNameWit
     if (!picture)
         return;
     picture->setKind(TouchImageView::Kind::Phone);
-    picture->setParameters("tel:" + withoutBlanks(phone));
+    picture->setParameters(BoardFile::phoneParameters(phone));
 }
 
 void BrenzoViewController::didFinishPickingMediaWithInfo(ui::ImagePickerController&, const fnd::Ref<fnd::Dictionary>& info)

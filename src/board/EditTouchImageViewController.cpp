@@ -205,13 +205,10 @@ void EditTouchImageViewController::peopleListViewControllerPhotoSelectedIndexWit
     // The picture stays as it was when its new image cannot be stored.
     if (!photo || !BoardFile::writePictureOrAlert(*photo, fileName))
         return;
-    std::string digits(phone);
-    std::erase(digits, ' ');
-
     m_touchImage->setImage(photo);
     m_touchImage->setImageName(fileName);
     m_touchImage->setKind(TouchImageView::Kind::Phone);
-    m_touchImage->setParameters("tel:" + digits);
+    m_touchImage->setParameters(BoardFile::phoneParameters(phone));
     // The picture now calls someone else: it must not keep the previous contact's name, badge and id.
     m_touchImage->setTitle(name);
     m_touchImage->setBadgeString(std::nullopt);
