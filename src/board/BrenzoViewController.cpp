@@ -320,6 +320,11 @@ void BrenzoViewController::addImageButtonAction(const fnd::Id&)
     presentViewController(picker, true);
 }
 
+void BrenzoViewController::presentOverBoard(std::shared_ptr<ui::ViewController> screen)
+{
+    presentViewController(std::move(screen), true);
+}
+
 void BrenzoViewController::dismissSettingsView()
 {
     dismissViewController(true);

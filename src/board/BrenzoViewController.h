@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/BoardContactCheck.h"
+#include "board/BoardController.h"
 #include "board/BoardDocument.h"
 #include "board/PeopleListViewControllerDelegate.h"
 #include "platform/messaging/MailComposeDelegate.h"
@@ -24,6 +25,7 @@ class Toolbar;
 // of a background and twelve placeholders), the main tool bar (rating, feedback mail, sharing) and
 // the edit tool bar (cancel, add a contact, delete, save) of edit mode.
 class BrenzoViewController : public ui::ViewController,
+                             public BoardController,
                              public PeopleListViewControllerDelegate,
                              public msg::MailComposeDelegate,
                              public ui::ImagePickerControllerDelegate {
@@ -49,10 +51,10 @@ public:
     std::shared_ptr<TouchImageView> touchImageViewFromXml(const fnd::Ref<DDXMLElement>&);
     fnd::Ref<DDXMLElement> xmlFromTouchImageView(const TouchImageView&) const;
     // Writes the whole board to "main.xml".
-    void saveXML(const fnd::Id& sender = {});
+    void saveXML(const fnd::Id& sender = {}) override;
     // The name for the next picture file, never one that a picture of the board uses; empty when
     // every name is used (BoardFile::nextImageAvailable).
-    std::string NextImageAvailable() const;
+    std::string NextImageAvailable() const override;
     // The image names of every picture on the board.
     std::set<std::string, std::less<>> imageNamesInUse() const;
 
@@ -63,8 +65,8 @@ public:
     const fnd::Ref<ui::BarButtonItem>& deleteButton() const { return m_deleteButton; }
 
     std::shared_ptr<TouchImageView> selectedTouchImage() const { return m_selectedTouchImage.lock(); }
-    void setSelectedTouchImage(const std::shared_ptr<TouchImageView>&);
-    bool editMode() const { return m_editMode; }
+    void setSelectedTouchImage(const std::shared_ptr<TouchImageView>&) override;
+    bool editMode() const override { return m_editMode; }
     void setEditMode(bool editMode) { m_editMode = editMode; }
 
     // Main tool bar.
@@ -83,6 +85,7 @@ public:
     // The feedback mail's end: logged when sent, dismissed whatever the result.
     void didFinishWithResult(msg::MailComposeViewController&, msg::MailComposeResult, const fnd::Ref<fnd::Error>&) override;
 
+    void presentOverBoard(std::shared_ptr<ui::ViewController>) override;
     // Closes the screen the board presents; the picker and the settings screen call it.
     void dismissSettingsView();
 

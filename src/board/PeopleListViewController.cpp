@@ -304,7 +304,7 @@ std::string PeopleListViewController::NextImageAvailable() const
     return BoardFile::nextImageAvailable(namesInUse);
 }
 
-std::shared_ptr<BrenzoViewController> PeopleListViewController::boardController() const
+std::shared_ptr<BoardController> PeopleListViewController::boardController() const
 {
     if (m_touchImage) {
         if (auto board = m_touchImage->boardController())

@@ -1,9 +1,9 @@
 #include "board/TouchImageView.h"
 
+#include "board/BoardController.h"
 #include "board/BoardFile.h"
 #include "board/BoardScreens.h"
 #include "board/BoardWebRequest.h"
-#include "board/BrenzoViewController.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
@@ -383,7 +383,7 @@ void TouchImageView::EditButton()
         auto picker = BoardScreens::makePeopleListViewController({ self, {}, -1, fnd::String::create("1") });
         auto navigation = ui::NavigationController::createWithRootViewController(picker);
         navigation->setModalTransitionStyle(ui::ModalTransitionStyle::FlipHorizontal);
-        board->presentViewController(navigation, true);
+        board->presentOverBoard(navigation);
         return;
     }
     auto settings = BoardScreens::makeEditTouchImageViewController(self);
@@ -393,7 +393,7 @@ void TouchImageView::EditButton()
     auto tabs = ui::TabBarController::create();
     tabs->setViewControllers({ navigation });
     tabs->setModalTransitionStyle(ui::ModalTransitionStyle::FlipHorizontal);
-    board->presentViewController(tabs, true);
+    board->presentOverBoard(tabs);
 }
 
 void TouchImageView::setDefault()

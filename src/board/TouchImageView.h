@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-class BrenzoViewController;
+class BoardController;
 
 namespace ui {
 class Label;
@@ -67,8 +67,8 @@ public:
 
     // The board controller. Named apart from View::viewController(), which is the controller whose
     // view a view is.
-    std::shared_ptr<BrenzoViewController> boardController() const { return m_boardController.lock(); }
-    void setBoardController(const std::shared_ptr<BrenzoViewController>& controller) { m_boardController = controller; }
+    std::shared_ptr<BoardController> boardController() const { return m_boardController.lock(); }
+    void setBoardController(const std::shared_ptr<BoardController>& controller) { m_boardController = controller; }
 
     // The committed transform; the current one runs ahead of it only during an edit-mode gesture.
     const gfx::AffineTransform& originalTransform() const { return m_originalTransform; }
@@ -147,7 +147,7 @@ private:
     std::map<uint64_t, gfx::Point> m_touchBeginPoints;
     std::vector<std::shared_ptr<TouchImageView>> m_children;
     std::weak_ptr<TouchImageView> m_parent;
-    std::weak_ptr<BrenzoViewController> m_boardController;
+    std::weak_ptr<BoardController> m_boardController;
     gfx::AffineTransform m_originalTransform;
     std::optional<std::string> m_imageName;
     gfx::Rect m_origSize;
