@@ -363,12 +363,8 @@ void TouchImageView::launchAction()
 void TouchImageView::openWebAddress() const
 {
     fnd::Log::format("opening %@", m_parameters ? fnd::FormatArgument(*m_parameters) : fnd::FormatArgument());
-    auto url = fnd::URL::create(m_parameters.value_or(""));
-    if (!url || (url->scheme() != "http" && url->scheme() != "https")) {
-        fnd::Log::write("retour: (null)");
-        return;
-    }
-    BoardWebRequest::fetchText(url, [](const std::optional<std::string>& reply) {
+    // An address that is not the web is answered with no reply at once.
+    BoardWebRequest::fetchText(fnd::URL::create(m_parameters.value_or("")), [](const std::optional<std::string>& reply) {
         fnd::Log::format("retour: %@", reply ? fnd::FormatArgument(fnd::Log::excerpt(*reply)) : fnd::FormatArgument());
     });
 }
