@@ -19,7 +19,6 @@
 #include "sharing/core/SHKItem.h"
 #include "sharing/ui/SHKActionSheet.h"
 
-#include <algorithm>
 #include <mutex>
 
 std::shared_ptr<BrenzoViewController> BrenzoViewController::create()
