@@ -11,6 +11,8 @@
 #include "xml/DDXMLAttributeNode.h"
 #include "xml/DDXMLDocument.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 std::filesystem::path BoardFile::documentsDirectory()
@@ -163,6 +165,13 @@ bool BoardFile::isBareFileName(std::string_view name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos
         && name.find('\0') == std::string_view::npos;
+}
+
+std::string BoardFile::phoneParameters(std::string_view phoneNumber)
+{
+    std::string parameters = "tel:";
+    std::remove_copy(phoneNumber.begin(), phoneNumber.end(), std::back_inserter(parameters), ' ');
+    return parameters;
 }
 
 std::string BoardFile::formatNumber(double value)

@@ -72,6 +72,8 @@ public:
     static fnd::Ref<gfx::Image> fittingPicture(const fnd::Ref<gfx::Image>&);
     static bool isBareFileName(std::string_view);
 
+    // A calling picture's parameters: "tel:" and the number without its blanks.
+    static std::string phoneParameters(std::string_view phoneNumber);
     // "%f": six digits after a "." decimal point.
     static std::string formatNumber(double);
     // "r,g,b,a", each "%f".

@@ -2,7 +2,6 @@
 
 #include "board/PeopleListViewController.h"
 #include "board/EditTouchImageViewController.h"
-#include "board/StandInViewController.h"
 
 std::shared_ptr<ui::ViewController> BoardScreens::makePeopleListViewController(const PeopleListRequest& request)
 {

@@ -23,8 +23,6 @@ struct PeopleListRequest {
 
 // Where the board makes the screens it opens over itself: the phone-number picker
 // (PeopleListViewController) and the picture settings screen. Each is made here, in one function.
-// The settings screen is built separately; until it is in place its function answers a
-// StandInViewController that says which screen belongs there and keeps what it was opened with.
 class BoardScreens {
 public:
     // The picker in the grouped table style.

@@ -3,15 +3,12 @@
 #include "board/BoardFile.h"
 #include "board/BoardScreens.h"
 #include "board/BrenzoLinks.h"
-#include "board/KPhoneNumber.h"
 #include "board/RatingPrompt.h"
 #include "board/TouchImageView.h"
 #include "platform/addressbook/AddressBook.h"
-#include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
 #include "platform/runtime/OperationTable.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/BundleImages.h"
 #include "platform/ui/Button.h"
@@ -21,69 +18,8 @@
 #include "sharing/core/SHK.h"
 #include "sharing/core/SHKItem.h"
 #include "sharing/ui/SHKActionSheet.h"
-#include "xml/DDXMLAttributeNode.h"
-#include "xml/DDXMLDocument.h"
 
-#include <algorithm>
-#include <cmath>
 #include <mutex>
-
-namespace {
-
-std::string withoutBlanks(std::string_view text)
-{
-    std::string result(text);
-    std::erase(result, ' ');
-    return result;
-}
-
-// The one person whose name is the picture's title and who has the number the picture calls.
-fnd::Ref<ab::Person> personCalledByPicture(const ab::AddressBook& book, const TouchImageView& picture)
-{
-    auto parameters = picture.parameters().value_or("");
-    constexpr std::string_view telPrefix = "tel:";
-    if (!picture.title() || picture.title()->empty() || !parameters.starts_with(telPrefix))
-        return nullptr;
-    auto number = parameters.substr(telPrefix.size());
-    fnd::Ref<ab::Person> found;
-    for (auto& person : book.copyAllPeople()) {
-        auto record = KPhoneNumber::create();
-        record->setFirstName(person->firstName() ? std::optional(person->firstName()->utf8()) : std::nullopt);
-        record->setLastName(person->lastName() ? std::optional(person->lastName()->utf8()) : std::nullopt);
-        record->setOrganization(person->organization() ? std::optional(person->organization()->utf8()) : std::nullopt);
-        if (record->compositeName() != *picture.title())
-            continue;
-        std::shared_ptr<const ab::MultiValue> numbers;
-        try {
-            numbers = person->phoneNumbers();
-        } catch (const std::exception&) {
-            continue;
-        }
-        for (size_t index = 0; numbers && index < numbers->count(); ++index) {
-            auto value = numbers->valueAtIndex(index);
-            if (!value || withoutBlanks(value->utf8()) != number)
-                continue;
-            if (found && found != person)
-                return nullptr;
-            found = person;
-        }
-    }
-    return found;
-}
-
-fnd::Ref<DDXMLNode> attribute(std::string_view name, std::string_view value)
-{
-    return DDXMLNode::attributeWithNameStringValue(name, BoardFile::xmlSafeText(value));
-}
-
-fnd::Ref<DDXMLNode> textElement(std::string_view name, const std::optional<std::string>& text)
-{
-    if (!text)
-        return DDXMLNode::elementWithNameStringValue(name, std::nullopt);
-    return DDXMLNode::elementWithNameStringValue(name, BoardFile::xmlSafeText(*text));
-}
-
-}
 
 std::shared_ptr<BrenzoViewController> BrenzoViewController::create()
 {
@@ -137,28 +73,11 @@ void BrenzoViewController::loadBoard()
 
 bool BrenzoViewController::readBoardFile()
 {
-    auto text = BoardFile::read();
-    if (!text)
+    auto root = m_document.readRootElement();
+    if (!root)
         return false;
-    auto document = DDXMLDocument::createWithXMLStringOptionsError(*text, 0, nullptr);
-    auto root = document ? document->rootElement() : nullptr;
-    // Another program's XML (or a file cut short to a fragment) is no board either.
-    if (!root || root->name() != "floor") {
-        // Keep the user's board aside: the save at the end of the set-up would overwrite it.
-        if (auto keptAs = BoardFile::setAsideUnreadableFile()) {
-            fnd::Log::format("unreadable board file kept as %@", *keptAs);
-        } else {
-            m_boardFileMustStay = true;
-            fnd::Log::write("unreadable board file could not be kept aside; the board will not be saved over it");
-        }
-        return false;
-    }
 
-    fnd::Ref<fnd::Error> error;
-    m_readingAddressBook = ab::AddressBook::open(&error);
-    m_readingAddressBookOpened = true;
-    if (!m_readingAddressBook)
-        fnd::Log::format("contacts not checked, every contact picture kept: %@", error ? fnd::FormatArgument(error->localizedDescription()) : fnd::FormatArgument());
+    m_readingContactCheck = BoardContactCheck::openForReading();
 
     auto backgroundName = BoardFile::childText(*root, "background");
     std::shared_ptr<TouchImageView> background;
@@ -180,8 +99,7 @@ bool BrenzoViewController::readBoardFile()
         picture->setBoardController(sharedAs<BrenzoViewController>());
     }
 
-    m_readingAddressBook = nullptr;
-    m_readingAddressBookOpened = false;
+    m_readingContactCheck.reset();
     return true;
 }
 
@@ -192,7 +110,7 @@ std::shared_ptr<TouchImageView> BrenzoViewController::makeBackground(const std::
     gfx::Rect frame { 0, 0, size.width, size.height };
     auto background = TouchImageView::create(frame);
     background->setImage(image);
-    background->setType(std::string(TouchImageView::backgroundType));
+    background->setKind(TouchImageView::Kind::Background);
     background->setImageName(imageName);
     background->setOrigSize(frame);
     background->setCenter(backgroundCenter);
@@ -244,123 +162,27 @@ std::vector<std::shared_ptr<TouchImageView>> BrenzoViewController::boardPictures
 
 std::shared_ptr<TouchImageView> BrenzoViewController::touchImageViewFromXml(const fnd::Ref<DDXMLElement>& element)
 {
-    if (!element)
+    auto picture = element ? BoardDocument::pictureFromElement(*element) : nullptr;
+    if (!picture)
         return nullptr;
-    auto imageName = BoardFile::childText(*element, "background");
-    auto image = imageName ? BoardFile::loadPicture(*imageName) : nullptr;
-    auto size = element->elementForName("size");
-    gfx::Rect frame { 0, 0, BoardFile::attributeNumber(size.get(), "width"), BoardFile::attributeNumber(size.get(), "height") };
-    if (!image) {
-        // Whatever is wrong with its picture, a contact must not lose its place: the picture keeps
-        // its entry (and its image name, should the file come back) and shows the placeholder.
-        if (imageName && BoardFile::isPictureFile(*imageName))
-            fnd::Log::format("picture file %@ unreadable, shown as a placeholder", *imageName);
-        else
-            fnd::Log::format("picture \"%@\" not found, shown as a placeholder", imageName.value_or(""));
-        image = ui::BundleImages::imageNamed(TouchImageView::placeholderImageName);
-        if (!image)
-            return nullptr;
-        bool hasSize = std::isfinite(frame.width()) && std::isfinite(frame.height()) && frame.width() > 0 && frame.height() > 0;
-        if (!hasSize && image->size().width > 0)
-            frame = { 0, 0, TouchImageView::placeholderWidth, TouchImageView::placeholderWidth * image->size().height / image->size().width };
-    }
 
-    auto picture = TouchImageView::create(frame);
-    picture->setImage(image);
-    picture->setImageName(imageName);
-    picture->setOrigSize(frame);
-
-    picture->setParameters(BoardFile::childText(*element, "parameters"));
-    picture->setType(BoardFile::childText(*element, "type"));
-    picture->setTitle(BoardFile::childText(*element, "title"));
-    picture->setId(fnd::String::create(BoardFile::childText(*element, "id").value_or(""))->intValue());
-
-    auto badge = element->elementForName("badge");
-    picture->setBadgeString(BoardFile::attributeText(badge.get(), "string"));
-    picture->setBadgeColor(BoardFile::parseColor(BoardFile::attributeText(badge.get(), "color").value_or("")));
-
-    auto center = element->elementForName("center");
-    picture->setCenter({ BoardFile::attributeNumber(center.get(), "x"), BoardFile::attributeNumber(center.get(), "y") });
-
-    auto transform = BoardFile::readTransform(*element);
-    picture->setOriginalTransform(transform);
-    picture->setTransform(transform);
-
-    std::shared_ptr<ab::AddressBook> addressBook = m_readingAddressBook;
-    if (!m_readingAddressBookOpened)
-        addressBook = ab::AddressBook::open();
-    // Without an address book nothing can be checked; resetting every contact would lose them.
-    if (picture->id() != 0 && addressBook && !addressBook->personWithRecordId(picture->id())) {
-        if (auto person = personCalledByPicture(*addressBook, *picture)) {
-            // Boards written before record ids were stable name contacts by position in the file.
-            fnd::Log::format("contact %@ found again under record id %d", picture->title().value_or(""), person->recordId());
-            picture->setId(person->recordId());
-        } else {
-            fnd::Log::format("effacer %@", picture->title() ? fnd::FormatArgument(*picture->title()) : fnd::FormatArgument());
-            picture->setDefault();
-        }
-    }
-
+    if (m_readingContactCheck)
+        m_readingContactCheck->check(*picture);
+    else
+        BoardContactCheck(ab::AddressBook::open()).check(*picture);
     view()->addSubview(picture);
     return picture;
 }
 
 fnd::Ref<DDXMLElement> BrenzoViewController::xmlFromTouchImageView(const TouchImageView& picture) const
 {
-    auto floor = DDXMLNode::elementWithName("floor");
-    floor->addChild(textElement("background", picture.imageName()));
-    floor->addChild(textElement("type", picture.type()));
-    floor->addChild(textElement("parameters", picture.parameters()));
-    floor->addChild(textElement("title", picture.title()));
-    floor->addChild(DDXMLNode::elementWithNameStringValue("id", fnd::format("%d", picture.id())));
-
-    auto center = picture.center();
-    floor->addChild(DDXMLNode::elementWithNameChildrenAttributes(
-        "center", {}, { attribute("x", BoardFile::formatNumber(center.x)), attribute("y", BoardFile::formatNumber(center.y)) }));
-
-    auto badge = DDXMLNode::elementWithName("badge");
-    badge->addAttribute(attribute("string", picture.badgeString().value_or("")));
-    // A missing "color" reads back as the fully transparent colour, so that colour is written by
-    // leaving the attribute out: the file then reads back to the same text.
-    if (auto color = picture.badgeColor(); color && *color != gfx::Color(0, 0, 0, 0))
-        badge->addAttribute(attribute("color", BoardFile::formatColor(*color)));
-    floor->addChild(badge);
-
-    auto size = picture.origSize().size;
-    floor->addChild(DDXMLNode::elementWithNameChildrenAttributes(
-        "size", {}, { attribute("width", BoardFile::formatNumber(size.width)), attribute("height", BoardFile::formatNumber(size.height)) }));
-
-    auto& transform = picture.originalTransform();
-    floor->addChild(DDXMLNode::elementWithNameChildrenAttributes("transform", {},
-        { attribute("a", BoardFile::formatNumber(transform.a)), attribute("b", BoardFile::formatNumber(transform.b)),
-            attribute("c", BoardFile::formatNumber(transform.c)), attribute("d", BoardFile::formatNumber(transform.d)),
-            attribute("tx", BoardFile::formatNumber(transform.tx)), attribute("ty", BoardFile::formatNumber(transform.ty)) }));
-
-    for (auto& child : picture.children())
-        floor->addChild(xmlFromTouchImageView(*child));
-    return floor;
+    return BoardDocument::elementFromPicture(picture);
 }
 
 void BrenzoViewController::saveXML(const fnd::Id&)
 {
-    auto background = mainTouchImageView();
-    if (!background)
-        return;
-    if (m_boardFileMustStay) {
-        fnd::Log::write("board file not written: the unreadable one is still in its place");
-        return;
-    }
-    auto text = xmlFromTouchImageView(*background)->XMLStringWithOptions(DDXMLNodePrettyPrint);
-    // Written, it would be refused at the next launch and the whole board set aside.
-    if (text.size() > BoardFile::maximumFileLength) {
-        fnd::Log::format("board file not written: %zu bytes, more than the %zu it may hold", text.size(), size_t(BoardFile::maximumFileLength));
-        ui::AlertView::create(std::string(BoardFile::boardNotSavedTitle),
-            "The board has grown too large to be saved. The board file was left as it was.", nullptr, "OK")
-            ->show();
-        return;
-    }
-    if (!BoardFile::write(text))
-        fnd::Log::write("board file not written");
+    if (auto background = mainTouchImageView())
+        m_document.write(*background);
 }
 
 std::string BrenzoViewController::NextImageAvailable() const
@@ -497,6 +319,11 @@ void BrenzoViewController::addImageButtonAction(const fnd::Id&)
     presentViewController(picker, true);
 }
 
+void BrenzoViewController::presentOverBoard(std::shared_ptr<ui::ViewController> screen)
+{
+    presentViewController(std::move(screen), true);
+}
+
 void BrenzoViewController::dismissSettingsView()
 {
     dismissViewController(true);
@@ -530,8 +357,8 @@ void BrenzoViewController::peopleListViewControllerPhotoSelectedIndexWithNameWit
     auto picture = addPhotoPicture(photo);
     if (!picture)
         return;
-    picture->setType(std::string(TouchImageView::phoneType));
-    picture->setParameters("tel:" + withoutBlanks(phone));
+    picture->setKind(TouchImageView::Kind::Phone);
+    picture->setParameters(BoardFile::phoneParameters(phone));
 }
 
 void BrenzoViewController::didFinishPickingMediaWithInfo(ui::ImagePickerController&, const fnd::Ref<fnd::Dictionary>& info)

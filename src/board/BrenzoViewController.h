@@ -1,5 +1,8 @@
 #pragma once
 
+#include "board/BoardContactCheck.h"
+#include "board/BoardController.h"
+#include "board/BoardDocument.h"
 #include "board/PeopleListViewControllerDelegate.h"
 #include "platform/messaging/MailComposeDelegate.h"
 #include "platform/ui/ImagePickerControllerDelegate.h"
@@ -7,14 +10,11 @@
 #include "xml/DDXMLElement.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
 class TouchImageView;
-
-namespace ab {
-class AddressBook;
-}
 
 namespace ui {
 class BarButtonItem;
@@ -25,6 +25,7 @@ class Toolbar;
 // of a background and twelve placeholders), the main tool bar (rating, feedback mail, sharing) and
 // the edit tool bar (cancel, add a contact, delete, save) of edit mode.
 class BrenzoViewController : public ui::ViewController,
+                             public BoardController,
                              public PeopleListViewControllerDelegate,
                              public msg::MailComposeDelegate,
                              public ui::ImagePickerControllerDelegate {
@@ -45,18 +46,15 @@ public:
 
     void viewDidLoad() override;
 
-    // The board file.
-    // Reads one picture and adds it to the view. A picture whose image cannot be loaded (no name,
-    // a name that is no picture, a missing or damaged file) keeps its place, texts, id and image
-    // name and shows the placeholder image.
+    // The board file (BoardDocument).
+    // Reads one picture, checks its contact and adds it to the view.
     std::shared_ptr<TouchImageView> touchImageViewFromXml(const fnd::Ref<DDXMLElement>&);
     fnd::Ref<DDXMLElement> xmlFromTouchImageView(const TouchImageView&) const;
-    // Writes the whole board to "main.xml". A board whose file would be longer than the reader
-    // takes is not written: the "Board Not Saved" alert says so and the file stays as it was.
-    void saveXML(const fnd::Id& sender = {});
+    // Writes the whole board to "main.xml".
+    void saveXML(const fnd::Id& sender = {}) override;
     // The name for the next picture file, never one that a picture of the board uses; empty when
     // every name is used (BoardFile::nextImageAvailable).
-    std::string NextImageAvailable() const;
+    std::string NextImageAvailable() const override;
     // The image names of every picture on the board.
     std::set<std::string, std::less<>> imageNamesInUse() const;
 
@@ -67,8 +65,8 @@ public:
     const fnd::Ref<ui::BarButtonItem>& deleteButton() const { return m_deleteButton; }
 
     std::shared_ptr<TouchImageView> selectedTouchImage() const { return m_selectedTouchImage.lock(); }
-    void setSelectedTouchImage(const std::shared_ptr<TouchImageView>&);
-    bool editMode() const { return m_editMode; }
+    void setSelectedTouchImage(const std::shared_ptr<TouchImageView>&) override;
+    bool editMode() const override { return m_editMode; }
     void setEditMode(bool editMode) { m_editMode = editMode; }
 
     // Main tool bar.
@@ -87,6 +85,7 @@ public:
     // The feedback mail's end: logged when sent, dismissed whatever the result.
     void didFinishWithResult(msg::MailComposeViewController&, msg::MailComposeResult, const fnd::Ref<fnd::Error>&) override;
 
+    void presentOverBoard(std::shared_ptr<ui::ViewController>) override;
     // Closes the screen the board presents; the picker and the settings screen call it.
     void dismissSettingsView();
 
@@ -119,9 +118,7 @@ private:
     fnd::Ref<ui::BarButtonItem> m_deleteButton;
     std::weak_ptr<TouchImageView> m_selectedTouchImage;
     bool m_editMode = false;
-    // The address book of the contact check while the board file is read.
-    std::shared_ptr<ab::AddressBook> m_readingAddressBook;
-    bool m_readingAddressBookOpened = false;
-    // Set when an unreadable board file could not be kept aside: it must not be written over.
-    bool m_boardFileMustStay = false;
+    // While the board file is read, the contact check that every picture read goes through.
+    std::optional<BoardContactCheck> m_readingContactCheck;
+    BoardDocument m_document;
 };

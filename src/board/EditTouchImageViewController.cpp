@@ -48,7 +48,9 @@ void EditTouchImageViewController::viewDidLoad()
 {
     ui::TableViewController::viewDidLoad();
     m_typeValue = { localized("None"), localized("Webrequest"), localized("Phone Call") };
-    m_typeIndex = { std::string(TouchImageView::noActionType), std::string(TouchImageView::webType), std::string(TouchImageView::phoneType) };
+    m_typeIndex.clear();
+    for (auto kind : choiceKinds)
+        m_typeIndex.emplace_back(TouchImageView::nameOfKind(kind));
 
     m_typeCell = ChoiceCell::createWithLabel(localized("Type"), m_typeValue, 0);
 
@@ -64,22 +66,20 @@ void EditTouchImageViewController::viewDidLoad()
     DesignPart::makeHeaderForSettingsViewNavigator(*this);
 }
 
-bool EditTouchImageViewController::pictureHasType(std::string_view type) const
+bool EditTouchImageViewController::pictureIs(TouchImageView::Kind kind) const
 {
-    return m_touchImage && m_touchImage->hasType(type);
+    return m_touchImage && m_touchImage->kind() == kind;
 }
 
 void EditTouchImageViewController::updateEnabledControls()
 {
     if (!m_touchImage || !m_typeCell)
         return;
-    // A type that is none of the three (a placeholder's) leaves the row as it was.
-    if (auto& type = m_touchImage->type()) {
-        auto position = std::find(m_typeIndex.begin(), m_typeIndex.end(), *type);
-        if (position != m_typeIndex.end())
-            m_typeCell->setSelectedIndex(static_cast<int32_t>(position - m_typeIndex.begin()));
-    }
-    if (pictureHasType(TouchImageView::webType))
+    // A kind that is none of the three (a placeholder's) leaves the row as it was.
+    auto position = std::find(choiceKinds.begin(), choiceKinds.end(), m_touchImage->kind());
+    if (position != choiceKinds.end())
+        m_typeCell->setSelectedIndex(static_cast<int32_t>(position - choiceKinds.begin()));
+    if (pictureIs(TouchImageView::Kind::Web))
         m_urlCell->textField()->setText(m_touchImage->parameters().value_or(""));
 }
 
@@ -102,14 +102,14 @@ std::string EditTouchImageViewController::NextImageAvailable() const
 
 int EditTouchImageViewController::numberOfSectionsInTableView(ui::TableView&)
 {
-    return pictureHasType(TouchImageView::noActionType) ? 1 : 2;
+    return pictureIs(TouchImageView::Kind::NoAction) ? 1 : 2;
 }
 
 int EditTouchImageViewController::numberOfRowsInSection(ui::TableView&, int section)
 {
     if (section == TypeSection)
         return 1;
-    return pictureHasType(TouchImageView::webType) || pictureHasType(TouchImageView::phoneType) ? 1 : 0;
+    return pictureIs(TouchImageView::Kind::Web) || pictureIs(TouchImageView::Kind::Phone) ? 1 : 0;
 }
 
 std::optional<std::string> EditTouchImageViewController::titleForHeaderInSection(ui::TableView&, int section)
@@ -128,9 +128,9 @@ std::shared_ptr<ui::TableViewCell> EditTouchImageViewController::cellForRowAtInd
 {
     if (indexPath.section == TypeSection)
         return m_typeCell;
-    if (pictureHasType(TouchImageView::webType))
+    if (pictureIs(TouchImageView::Kind::Web))
         return m_urlCell;
-    if (pictureHasType(TouchImageView::phoneType))
+    if (pictureIs(TouchImageView::Kind::Phone))
         return m_telSelectCell;
     return nullptr;
 }
@@ -139,7 +139,7 @@ void EditTouchImageViewController::didSelectRowAtIndexPath(ui::TableView&, const
 {
     if (indexPath.section == TypeSection)
         showTypeList(indexPath);
-    else if (pictureHasType(TouchImageView::phoneType))
+    else if (pictureIs(TouchImageView::Kind::Phone))
         showPeopleList();
 }
 
@@ -205,13 +205,10 @@ void EditTouchImageViewController::peopleListViewControllerPhotoSelectedIndexWit
     // The picture stays as it was when its new image cannot be stored.
     if (!photo || !BoardFile::writePictureOrAlert(*photo, fileName))
         return;
-    std::string digits(phone);
-    std::erase(digits, ' ');
-
     m_touchImage->setImage(photo);
     m_touchImage->setImageName(fileName);
-    m_touchImage->setType(std::string(TouchImageView::phoneType));
-    m_touchImage->setParameters("tel:" + digits);
+    m_touchImage->setKind(TouchImageView::Kind::Phone);
+    m_touchImage->setParameters(BoardFile::phoneParameters(phone));
     // The picture now calls someone else: it must not keep the previous contact's name, badge and id.
     m_touchImage->setTitle(name);
     m_touchImage->setBadgeString(std::nullopt);

@@ -3,15 +3,16 @@
 #include "board/KTextFieldCellDelegate.h"
 #include "board/PeopleListViewControllerDelegate.h"
 #include "board/SelectionListViewControllerDelegate.h"
+#include "board/TouchImageView.h"
 #include "platform/ui/TableViewController.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 class ChoiceCell;
 class KTextFieldCell;
-class TouchImageView;
 
 // The settings of one board picture, opened from edit mode: what the picture does when tapped
 // (nothing, a web request to a URL, or a call to a number picked from the address book) and that
@@ -35,13 +36,16 @@ public:
     const std::shared_ptr<TouchImageView>& touchImage() const { return m_touchImage; }
     void setTouchImage(std::shared_ptr<TouchImageView> picture) { m_touchImage = std::move(picture); }
 
+    // The kinds a picture can be given here, in the order of the choices.
+    static constexpr std::array<TouchImageView::Kind, 3> choiceKinds { TouchImageView::Kind::NoAction, TouchImageView::Kind::Web,
+        TouchImageView::Kind::Phone };
+
     // The kinds as shown, and the picture types of the same kinds in the same order.
     const std::vector<std::string>& typeValue() const { return m_typeValue; }
     const std::vector<std::string>& typeIndex() const { return m_typeIndex; }
     // The rows; made when the view loads.
     const std::shared_ptr<ChoiceCell>& typeCell() const { return m_typeCell; }
     const std::shared_ptr<KTextFieldCell>& urlCell() const { return m_urlCell; }
-    const std::shared_ptr<ui::TableViewCell>& telSelectCell() const { return m_telSelectCell; }
 
     void viewDidLoad() override;
     // Shows the picture's type and, for a web picture, its address.
@@ -66,7 +70,7 @@ public:
 
 private:
     static std::string localized(std::string_view key);
-    bool pictureHasType(std::string_view type) const;
+    bool pictureIs(TouchImageView::Kind) const;
     void showTypeList(const ui::IndexPath&);
     void showPeopleList();
 

@@ -26,12 +26,6 @@ void FacebookLoginHandoff::setHandler(Handler handler)
     installedHandler() = std::move(handler);
 }
 
-bool FacebookLoginHandoff::hasHandler()
-{
-    std::lock_guard guard(handlerLock());
-    return static_cast<bool>(installedHandler());
-}
-
 bool FacebookLoginHandoff::handleOpenURL(const fnd::URL& url)
 {
     Handler handler;

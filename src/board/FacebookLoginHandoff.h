@@ -13,7 +13,6 @@ public:
 
     // Nil removes the handler.
     static void setHandler(Handler);
-    static bool hasHandler();
     // Answers what the handler answers.
     static bool handleOpenURL(const fnd::URL&);
 };

@@ -306,7 +306,7 @@ std::string PeopleListViewController::NextImageAvailable() const
     return BoardFile::nextImageAvailable(namesInUse);
 }
 
-std::shared_ptr<BrenzoViewController> PeopleListViewController::boardController() const
+std::shared_ptr<BoardController> PeopleListViewController::boardController() const
 {
     if (m_touchImage) {
         if (auto board = m_touchImage->boardController())
@@ -352,7 +352,7 @@ void PeopleListViewController::fillTouchImage(const KPhoneNumber& record, const 
     auto& picture = *m_touchImage;
     picture.setImage(photo);
     picture.setImageName(fileName);
-    picture.setType(std::string(TouchImageView::phoneType));
+    picture.setKind(TouchImageView::Kind::Phone);
     picture.setParameters("tel:" + phone);
     picture.setBadgeString(record.type());
     picture.setBadgeColor(labelColorForType(record.type()));

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-class BrenzoViewController;
+class BoardController;
 class PeopleListViewControllerDelegate;
 class TouchImageView;
 
@@ -117,7 +117,7 @@ private:
     std::shared_ptr<const ContactList> waitForContactList() const;
     void pick(const KPhoneNumber&);
     void fillTouchImage(const KPhoneNumber&, const fnd::Ref<gfx::Image>& photo, const std::string& fileName, const std::string& phone);
-    std::shared_ptr<BrenzoViewController> boardController() const;
+    std::shared_ptr<BoardController> boardController() const;
     void fillCell(ui::TableViewCell&, const KPhoneNumber&) const;
 
     std::shared_ptr<TouchImageView> m_touchImage;

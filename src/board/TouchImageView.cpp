@@ -1,9 +1,9 @@
 #include "board/TouchImageView.h"
 
+#include "board/BoardController.h"
 #include "board/BoardFile.h"
 #include "board/BoardScreens.h"
 #include "board/BoardWebRequest.h"
-#include "board/BrenzoViewController.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
@@ -59,10 +59,39 @@ void TouchImageView::removeChild(const TouchImageView& child)
     std::erase_if(m_children, [&](auto& candidate) { return candidate.get() == &child; });
 }
 
+TouchImageView::Kind TouchImageView::kindNamed(std::string_view name)
+{
+    for (auto kind : { Kind::Background, Kind::Placeholder, Kind::Phone, Kind::Web, Kind::NoAction }) {
+        if (name == nameOfKind(kind))
+            return kind;
+    }
+    return Kind::Unrecognized;
+}
+
+std::string_view TouchImageView::nameOfKind(Kind kind)
+{
+    switch (kind) {
+    case Kind::Background:
+        return backgroundType;
+    case Kind::Placeholder:
+        return placeholderType;
+    case Kind::Phone:
+        return phoneType;
+    case Kind::Web:
+        return webType;
+    case Kind::NoAction:
+        return noActionType;
+    case Kind::Unrecognized:
+        break;
+    }
+    return {};
+}
+
 void TouchImageView::setType(std::optional<std::string> type)
 {
     if (type == m_type)
         return;
+    m_kind = type ? kindNamed(*type) : Kind::Unrecognized;
     m_type = std::move(type);
     setNeedsDisplay();
 }
@@ -189,7 +218,7 @@ void TouchImageView::touchesCancelled(const ui::TouchSet& touches, const ui::Eve
 
 void TouchImageView::normalModeTouchesEnded(const ui::TouchSet& touches)
 {
-    if (hasType(backgroundType)) {
+    if (m_kind == Kind::Background) {
         fade("Fade Out", 1.0);
         return;
     }
@@ -247,8 +276,7 @@ void TouchImageView::editModeTouchesBegan(const ui::TouchSet& touches, const ui:
 
 void TouchImageView::editModeTouchesEnded(const ui::TouchSet& touches, const ui::Event& event)
 {
-    bool isBackground = hasType(backgroundType);
-    if (!isBackground) {
+    if (m_kind != Kind::Background) {
         bool isMultipleTap = std::any_of(touches.begin(), touches.end(), [](auto& touch) { return touch->tapCount() >= 2; });
         if (isMultipleTap) {
             // The ended touches leave the cache whatever happens next.
@@ -321,13 +349,13 @@ bool TouchImageView::hasCachedBeginPoint(const ui::Touch& touch) const
 void TouchImageView::launchAction()
 {
     fnd::Log::format("type: %@", m_type ? fnd::FormatArgument(*m_type) : fnd::FormatArgument());
-    if (hasType(webType)) {
+    if (m_kind == Kind::Web) {
         openWebAddress();
-    } else if (hasType(phoneType)) {
+    } else if (m_kind == Kind::Phone) {
         fnd::Log::format("opening %@", m_parameters ? fnd::FormatArgument(*m_parameters) : fnd::FormatArgument());
         if (auto url = fnd::URL::create(m_parameters.value_or("")))
             ui::Application::shared().openURL(*url);
-    } else if (hasType(placeholderType)) {
+    } else if (m_kind == Kind::Placeholder) {
         EditButton();
     }
 }
@@ -335,12 +363,8 @@ void TouchImageView::launchAction()
 void TouchImageView::openWebAddress() const
 {
     fnd::Log::format("opening %@", m_parameters ? fnd::FormatArgument(*m_parameters) : fnd::FormatArgument());
-    auto url = fnd::URL::create(m_parameters.value_or(""));
-    if (!url || (url->scheme() != "http" && url->scheme() != "https")) {
-        fnd::Log::write("retour: (null)");
-        return;
-    }
-    BoardWebRequest::fetchText(url, [](const std::optional<std::string>& reply) {
+    // An address that is not the web is answered with no reply at once.
+    BoardWebRequest::fetchText(fnd::URL::create(m_parameters.value_or("")), [](const std::optional<std::string>& reply) {
         fnd::Log::format("retour: %@", reply ? fnd::FormatArgument(fnd::Log::excerpt(*reply)) : fnd::FormatArgument());
     });
 }
@@ -355,7 +379,7 @@ void TouchImageView::EditButton()
         auto picker = BoardScreens::makePeopleListViewController({ self, {}, -1, fnd::String::create("1") });
         auto navigation = ui::NavigationController::createWithRootViewController(picker);
         navigation->setModalTransitionStyle(ui::ModalTransitionStyle::FlipHorizontal);
-        board->presentViewController(navigation, true);
+        board->presentOverBoard(navigation);
         return;
     }
     auto settings = BoardScreens::makeEditTouchImageViewController(self);
@@ -365,7 +389,7 @@ void TouchImageView::EditButton()
     auto tabs = ui::TabBarController::create();
     tabs->setViewControllers({ navigation });
     tabs->setModalTransitionStyle(ui::ModalTransitionStyle::FlipHorizontal);
-    board->presentViewController(tabs, true);
+    board->presentOverBoard(tabs);
 }
 
 void TouchImageView::setDefault()
@@ -382,7 +406,7 @@ void TouchImageView::setDefault()
     setBadgeString(std::string());
     setParameters(std::string());
     setOrigSize(rect);
-    setType(std::string(placeholderType));
+    setKind(Kind::Placeholder);
     setMovable(false);
     setId(0);
 }

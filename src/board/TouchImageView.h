@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-class BrenzoViewController;
+class BoardController;
 
 namespace ui {
 class Label;
@@ -29,12 +29,23 @@ class Label;
 // each of which knows the background as its parent. In the view tree they are all siblings.
 class TouchImageView : public ui::ImageView {
 public:
-    // Kinds of picture.
+    // Kinds of picture, and the names the board file gives them.
+    enum class Kind {
+        // No kind, or a name the board does not know: such a picture does nothing when tapped.
+        Unrecognized,
+        Background,
+        Placeholder,
+        Phone,
+        Web,
+        NoAction,
+    };
     static constexpr std::string_view backgroundType = "background";
     static constexpr std::string_view placeholderType = "unknown";
     static constexpr std::string_view phoneType = "tel";
     static constexpr std::string_view webType = "http";
     static constexpr std::string_view noActionType = "none";
+    static Kind kindNamed(std::string_view);
+    static std::string_view nameOfKind(Kind);
 
     static constexpr std::string_view placeholderImageName = "contact-placeholder.png";
     static constexpr double placeholderWidth = 90;
@@ -56,8 +67,8 @@ public:
 
     // The board controller. Named apart from View::viewController(), which is the controller whose
     // view a view is.
-    std::shared_ptr<BrenzoViewController> boardController() const { return m_boardController.lock(); }
-    void setBoardController(const std::shared_ptr<BrenzoViewController>& controller) { m_boardController = controller; }
+    std::shared_ptr<BoardController> boardController() const { return m_boardController.lock(); }
+    void setBoardController(const std::shared_ptr<BoardController>& controller) { m_boardController = controller; }
 
     // The committed transform; the current one runs ahead of it only during an edit-mode gesture.
     const gfx::AffineTransform& originalTransform() const { return m_originalTransform; }
@@ -71,9 +82,12 @@ public:
     bool isMovable() const { return m_movable; }
     void setMovable(bool movable) { m_movable = movable; }
 
+    // The kind's name as given, written back to the board file as it was read, even when the board
+    // does not know it; kind() is what the name means.
     const std::optional<std::string>& type() const { return m_type; }
     void setType(std::optional<std::string>);
-    bool hasType(std::string_view type) const { return m_type && *m_type == type; }
+    Kind kind() const { return m_kind; }
+    void setKind(Kind kind) { setType(std::string(nameOfKind(kind))); }
     // The texts are cut to the board's bounds as they are set (BoardFile::maximumTitleLength and
     // its siblings), wherever they come from: the picker, the settings screen or the board file.
     // A "tel:" address or a web address.
@@ -133,12 +147,13 @@ private:
     std::map<uint64_t, gfx::Point> m_touchBeginPoints;
     std::vector<std::shared_ptr<TouchImageView>> m_children;
     std::weak_ptr<TouchImageView> m_parent;
-    std::weak_ptr<BrenzoViewController> m_boardController;
+    std::weak_ptr<BoardController> m_boardController;
     gfx::AffineTransform m_originalTransform;
     std::optional<std::string> m_imageName;
     gfx::Rect m_origSize;
     bool m_movable = true;
     std::optional<std::string> m_type;
+    Kind m_kind = Kind::Unrecognized;
     std::optional<std::string> m_parameters;
     std::optional<std::string> m_title;
     std::optional<std::string> m_badgeString;

@@ -286,6 +286,31 @@ TEST_F(BoardFileTest, WithoutAnAddressBookNoContactIsReset)
     EXPECT_FALSE(m_log.contains("effacer"));
 }
 
+TEST_F(BoardFileTest, AKindTheBoardDoesNotKnowDoesNothingWhenTappedAndIsWrittenBackAsItWasRead)
+{
+    // Known names in another case or with a blank, another name, and none at all.
+    std::vector<std::string> kinds { "TEL", "http ", "ftp", "" };
+    std::string pictures;
+    for (auto& kind : kinds)
+        pictures += floorElement("contact-placeholder.png", kind, 0, "Kind " + kind);
+    writeBoardFile(boardWith(pictures));
+    auto board = showBoard();
+    auto children = board->mainTouchImageView()->children();
+    ASSERT_EQ(children.size(), kinds.size());
+    m_effects.clear();
+    for (size_t index = 0; index < kinds.size(); ++index) {
+        EXPECT_EQ(children[index]->type(), kinds[index]);
+        children[index]->launchAction();
+    }
+    advance(1);
+    EXPECT_TRUE(m_effects.lines().empty());
+    EXPECT_FALSE(m_log.contains("opening"));
+    EXPECT_FALSE(board->presentedViewController());
+    auto text = *boardFileText();
+    for (auto& kind : kinds)
+        EXPECT_NE(text.find("<type>" + kind + "</type>"), std::string::npos) << kind;
+}
+
 TEST_F(BoardFileTest, AnUnreadableBoardFileIsKeptAsideAndTheDefaultBoardIsBuilt)
 {
     writeBoardFile("<floor><background>defaultbackground.png</back");

@@ -3,7 +3,6 @@
 #include "board/BoardFile.h"
 #include "board/EditTouchImageViewController.h"
 #include "board/PeopleListViewController.h"
-#include "board/StandInViewController.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/messaging/MailComposeViewController.h"

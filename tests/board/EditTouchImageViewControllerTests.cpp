@@ -134,6 +134,16 @@ TEST_F(EditTouchImageViewControllerTest, APlaceholderKeepsAnEmptyParametersSecti
     EXPECT_EQ(table->footerTitleForSection(1), "Tarvol v1.0");
 }
 
+TEST_F(EditTouchImageViewControllerTest, AKindTheScreenDoesNotKnowShowsNoneWithoutParametersAndIsKept)
+{
+    openSettings("Tel", "tel:0612345678");
+
+    ASSERT_EQ(table->numberOfSections(), 2);
+    EXPECT_EQ(rowText(0, 0), "Type: None");
+    EXPECT_EQ(table->numberOfRowsInSection(1), 0);
+    EXPECT_EQ(picture->type(), "Tel");
+}
+
 TEST_F(EditTouchImageViewControllerTest, TextsWithoutATranslationShowTheirKeysAndTheFooterTheVersionAsStored)
 {
     TemporaryDirectory bundle;

@@ -1,0 +1,3 @@
+#include "board/BoardController.h"
+
+BoardController::~BoardController() = default;
