@@ -77,6 +77,13 @@ TEST_F(RendererTest, AlphaAndHiddenApplyToWholeSubtrees)
     auto half = pixel(50, 150);
     EXPECT_NEAR(half.red, 128, 2);
 
+    // A picture fades with its view as a fill does.
+    auto picture = ui::ImageView::createWithImage(solidImage({ 20, 20 }, gfx::Color::black()));
+    picture->setFrame({ 0, 200, 20, 20 });
+    picture->setAlpha(0.5);
+    window->addSubview(picture);
+    EXPECT_NEAR(pixel(10, 210).red, 128, 2);
+
     parent->setHidden(true);
     EXPECT_EQ(pixel(50, 150), white);
 }

@@ -500,7 +500,8 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rect, BlendMode 
     cairo_matrix_t orientation = toCairo(uprightTransform(image.imageOrientation(), area.size));
     cairo_transform(m_cairo.get(), &orientation);
     Size drawn = isTransposed(image.imageOrientation()) ? Size(area.height(), area.width()) : area.size;
-    paintRawImage(*image.rawImage(), drawn, mode, alpha);
+    // The picture's own opacity comes on top of the context's, as a fill's colour does.
+    paintRawImage(*image.rawImage(), drawn, mode, alpha * m_state.alpha);
     cairo_restore(m_cairo.get());
 }
 
