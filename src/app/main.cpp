@@ -10,7 +10,7 @@
 #include "platform/twitter/TweetComposeViewController.h"
 #include "platform/ui/ApplicationMain.h"
 #include "platform/ui/LaunchOptions.h"
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 #include "sharing/core/SHK.h"
 
 namespace {

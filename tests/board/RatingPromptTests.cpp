@@ -9,7 +9,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ModalPanelRegistry.h"
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 #include "support/LoopbackServer.h"
 #include "support/TemporaryDirectory.h"
 

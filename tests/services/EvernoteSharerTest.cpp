@@ -7,7 +7,7 @@
 #include "platform/network/Reachability.h"
 #include "platform/security/Keychain.h"
 #include "platform/ui/EffectCapture.h"
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 #include "services/evernote/EvernoteNoteMarkup.h"
 #include "services/evernote/SHKEvernote.h"
 #include "services/evernote/SHKEvernoteItem.h"

@@ -8,7 +8,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ModalPanelRegistry.h"
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 #include "services/facebook/SHKFacebook.h"
 #include "sharing/core/MySHKConfigurator.h"
 #include "sharing/core/SHK.h"

@@ -6,7 +6,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PressFinder.h"
 #include "platform/ui/TableView.h"
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 #include "sharing/core/SHK.h"
 #include "sharing/core/SHKSharer.h"
 #include "sharing/core/SHKSharerDelegate.h"

@@ -6,7 +6,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/NavigationController.h"
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 #include "services/twitter/SHKTwitter.h"
 #include "sharing/core/MySHKConfigurator.h"
 #include "sharing/core/SHK.h"

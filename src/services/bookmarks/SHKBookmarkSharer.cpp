@@ -2,7 +2,7 @@
 
 #include "platform/foundation/HTTPURLResponse.h"
 #include "platform/ui/AlertView.h"
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 #include "sharing/core/SHK.h"
 #include "sharing/core/SHKLocalizedText.h"
 #include "sharing/core/SHKRequest.h"

@@ -3,7 +3,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/HTTPCookie.h"
 #include "platform/foundation/UserDefaults.h"
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 #include "sharing/core/SHKConfiguration.h"
 #include "sharing/core/SHKEscaping.h"
 #include "sharing/core/SHKLocalizedText.h"

@@ -3,7 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "platform/ui/AlertView.h"
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 #include "services/evernote/SHKEvernoteItem.h"
 #include "sharing/core/SHK.h"
 #include "sharing/core/SHKLocalizedText.h"

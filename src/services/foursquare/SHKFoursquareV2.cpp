@@ -4,7 +4,7 @@
 #include "platform/location/LocationManager.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TextView.h"
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 #include "services/foursquare/SHKFoursquareV2CheckInForm.h"
 #include "services/foursquare/SHKFoursquareV2Error.h"
 #include "services/foursquare/SHKFoursquareV2OAuthView.h"

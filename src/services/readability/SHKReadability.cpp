@@ -5,7 +5,7 @@
 #include "platform/foundation/Number.h"
 #include "platform/foundation/Unicode.h"
 #include "platform/foundation/UserDefaults.h"
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 #include "sharing/core/SHK.h"
 #include "sharing/core/SHKConfiguration.h"
 #include "sharing/core/SHKLocalizedText.h"

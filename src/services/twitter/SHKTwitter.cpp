@@ -8,7 +8,7 @@
 #include "platform/runtime/ClassRegistry.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationBar.h"
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 #include "services/twitter/SHKTwitterImageUpload.h"
 #include "services/twitter/SHKiOS5Twitter.h"
 #include "sharing/core/SHK.h"
