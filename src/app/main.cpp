@@ -11,7 +11,7 @@
 #include "platform/ui/ApplicationMain.h"
 #include "platform/ui/LaunchOptions.h"
 #include "services/common/ServiceEndpoints.h"
-#include "sharing/core/SHK.h"
+#include "sharing/ui/SHK.h"
 
 namespace {
 

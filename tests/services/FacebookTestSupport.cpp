@@ -11,7 +11,7 @@
 #include "services/common/ServiceEndpoints.h"
 #include "services/facebook/SHKFacebook.h"
 #include "sharing/core/MySHKConfigurator.h"
-#include "sharing/core/SHK.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/core/SHKConfiguration.h"
 #include "sharing/ui/SHKActivityIndicator.h"
 #include "support/ui/SimulatedDevice.h"

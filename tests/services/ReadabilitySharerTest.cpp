@@ -4,7 +4,7 @@
 #include "platform/ui/Switch.h"
 #include "services/readability/SHKReadability.h"
 #include "sharing/core/MySHKConfigurator.h"
-#include "sharing/core/SHKOAuthSharer.h"
+#include "sharing/ui/SHKOAuthSharer.h"
 #include "support/HttpForm.h"
 #include "support/OAuth1Checker.h"
 

@@ -3,7 +3,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/WebView.h"
-#include "sharing/core/SHKSharerClass.h"
+#include "sharing/ui/SHKSharerClass.h"
 #include "sharing/ui/SHKFormController.h"
 #include "sharing/ui/SHKFormControllerLargeTextField.h"
 #include "sharing/ui/SHKFormFieldCell.h"

@@ -9,8 +9,8 @@
 #include "services/common/ServiceEndpoints.h"
 #include "services/twitter/SHKTwitter.h"
 #include "sharing/core/MySHKConfigurator.h"
-#include "sharing/core/SHK.h"
-#include "sharing/core/SHKSharerDelegate.h"
+#include "sharing/ui/SHK.h"
+#include "sharing/ui/SHKSharerDelegate.h"
 #include "sharing/ui/SHKOAuthView.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
-#include "sharing/core/SHK.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKOAuthView.h"
 #include "sharing/ui/SHKOAuthViewDelegate.h"
 #include "support/LoopbackServer.h"

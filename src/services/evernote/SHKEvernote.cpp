@@ -5,8 +5,8 @@
 #include "platform/ui/AlertView.h"
 #include "services/common/ServiceEndpoints.h"
 #include "services/evernote/SHKEvernoteItem.h"
-#include "sharing/core/SHK.h"
 #include "sharing/core/SHKLocalizedText.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKActivityIndicator.h"
 #include "sharing/ui/SHKFormController.h"
 

@@ -10,11 +10,11 @@
 #include "services/foursquare/SHKFoursquareV2OAuthView.h"
 #include "services/foursquare/SHKFoursquareV2Venue.h"
 #include "services/foursquare/SHKFoursquareV2VenuesForm.h"
-#include "sharing/core/SHK.h"
 #include "sharing/core/SHKConfiguration.h"
 #include "sharing/core/SHKDeleteCookiesForURL.h"
 #include "sharing/core/SHKLocalizedText.h"
 #include "sharing/oauth/OAURLEncodingAdditions.h"
+#include "sharing/ui/SHK.h"
 
 namespace {
 

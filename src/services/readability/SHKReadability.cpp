@@ -6,13 +6,13 @@
 #include "platform/foundation/Unicode.h"
 #include "platform/foundation/UserDefaults.h"
 #include "services/common/ServiceEndpoints.h"
-#include "sharing/core/SHK.h"
 #include "sharing/core/SHKConfiguration.h"
 #include "sharing/core/SHKLocalizedText.h"
 #include "sharing/oauth/OAAsynchronousDataFetcher.h"
 #include "sharing/oauth/OAMutableURLRequest.h"
 #include "sharing/oauth/OARequestParameter.h"
 #include "sharing/oauth/OAServiceTicket.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKFormController.h"
 
 namespace {

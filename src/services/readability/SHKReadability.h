@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sharing/core/SHKOAuthSharer.h"
+#include "sharing/ui/SHKOAuthSharer.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sharing/core/SHKOAuthSharer.h"
 #include "sharing/ui/SHKFormControllerLargeTextFieldDelegate.h"
+#include "sharing/ui/SHKOAuthSharer.h"
 
 #include <atomic>
 #include <memory>

@@ -1,12 +1,12 @@
 #include "sharing/sharers/SHKMail.h"
 
 #include "platform/ui/NavigationBar.h"
-#include "sharing/core/SHK.h"
 #include "sharing/core/SHKConfiguration.h"
 #include "sharing/core/SHKEscaping.h"
 #include "sharing/core/SHKLocalizedText.h"
-#include "sharing/core/SHKMailComposeViewController.h"
 #include "sharing/sharers/SHKURLText.h"
+#include "sharing/ui/SHK.h"
+#include "sharing/ui/SHKMailComposeViewController.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,9 +1,9 @@
 #include "sharing/ui/SHKActionSheet.h"
 
-#include "sharing/core/SHK.h"
 #include "sharing/core/SHKConfiguration.h"
 #include "sharing/core/SHKLocalizedText.h"
 #include "sharing/core/SHKSharerMetaclass.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKCustomActionSheet.h"
 #include "sharing/ui/SHKCustomShareMenu.h"
 #include "sharing/ui/SHKShareWithSharer.h"

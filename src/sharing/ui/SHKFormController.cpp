@@ -5,8 +5,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "sharing/core/SHK.h"
 #include "sharing/core/SHKConfiguration.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKCustomFormFieldCell.h"
 #include "sharing/ui/SHKFormOptionController.h"
 

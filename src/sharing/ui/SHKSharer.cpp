@@ -1,4 +1,4 @@
-#include "sharing/core/SHKSharer.h"
+#include "sharing/ui/SHKSharer.h"
 
 #include "platform/foundation/Assertion.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -7,13 +7,13 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
-#include "sharing/core/SHK.h"
 #include "sharing/core/SHKConfiguration.h"
 #include "sharing/core/SHKLocalizedText.h"
 #include "sharing/core/SHKRequest.h"
-#include "sharing/core/SHKSharerDelegate.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKCustomFormController.h"
 #include "sharing/ui/SHKFormOptionController.h"
+#include "sharing/ui/SHKSharerDelegate.h"
 
 namespace {
 

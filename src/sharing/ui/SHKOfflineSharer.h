@@ -2,7 +2,7 @@
 
 #include "platform/foundation/OperationQueue.h"
 #include "sharing/core/SHKItem.h"
-#include "sharing/core/SHKSharerDelegate.h"
+#include "sharing/ui/SHKSharerDelegate.h"
 
 #include <atomic>
 #include <condition_variable>

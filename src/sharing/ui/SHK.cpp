@@ -1,13 +1,13 @@
-#include "sharing/core/SHK.h"
+#include "sharing/ui/SHK.h"
 
 #include "platform/foundation/Assertion.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Number.h"
 #include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/String.h"
@@ -21,11 +21,11 @@
 #include "platform/ui/Window.h"
 #include "sharing/core/KeychainStore.h"
 #include "sharing/core/SHKConfiguration.h"
-#include "sharing/core/SHKSharer.h"
 #include "sharing/core/SHKSharerMetaclass.h"
 #include "sharing/reachability/Reachability.h"
 #include "sharing/ui/SHKOAuthView.h"
 #include "sharing/ui/SHKOAuthViewDelegate.h"
+#include "sharing/ui/SHKSharer.h"
 
 #include <algorithm>
 #include <mutex>

@@ -1,11 +1,11 @@
-#include "sharing/core/SHKOfflineSharer.h"
+#include "sharing/ui/SHKOfflineSharer.h"
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
-#include "sharing/core/SHK.h"
-#include "sharing/core/SHKSharer.h"
-#include "sharing/core/SHKSharerClass.h"
+#include "sharing/ui/SHK.h"
+#include "sharing/ui/SHKSharer.h"
+#include "sharing/ui/SHKSharerClass.h"
 
 #include <chrono>
 
