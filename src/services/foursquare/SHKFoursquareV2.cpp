@@ -16,15 +16,6 @@
 #include "sharing/oauth/OAURLEncodingAdditions.h"
 #include "sharing/ui/SHK.h"
 
-namespace {
-
-const DefaultSHKConfigurator& configuration()
-{
-    return SHKConfiguration::sharedInstance()->configurator();
-}
-
-}
-
 bool SHKFoursquareV2::canShare()
 {
     if (!loc::LocationManager::locationServicesEnabled())
@@ -36,8 +27,8 @@ bool SHKFoursquareV2::canShare()
 void SHKFoursquareV2::init()
 {
     SHKSharer::init();
-    m_clientId = configuration().foursquareV2ClientId();
-    m_authorizeCallbackURL = fnd::URL::create(configuration().foursquareV2RedirectURI());
+    m_clientId = SHKConfiguration::current().foursquareV2ClientId();
+    m_authorizeCallbackURL = fnd::URL::create(SHKConfiguration::current().foursquareV2RedirectURI());
 }
 
 fnd::Ref<fnd::URL> SHKFoursquareV2::authenticateURL()
@@ -142,7 +133,7 @@ void SHKFoursquareV2::showFoursquareV2CheckInForm()
     auto form = SHKFoursquareV2CheckInForm::create(std::shared_ptr<SHKFormControllerLargeTextFieldDelegate>(protectedThis(), this));
     form->setText(item()->text().value_or(""));
     form->setMaxTextLength(maxMessageLength);
-    navigationBar()->setTintColor(configuration().barTintForView(protectedThis()));
+    navigationBar()->setTintColor(SHKConfiguration::current().barTintForView(protectedThis()));
     pushViewController(form, true);
 }
 

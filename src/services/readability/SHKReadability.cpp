@@ -17,11 +17,6 @@
 
 namespace {
 
-const DefaultSHKConfigurator& configuration()
-{
-    return SHKConfiguration::sharedInstance()->configurator();
-}
-
 fnd::Ref<fnd::URL> apiURL(std::string_view path)
 {
     return fnd::URL::create(ServiceEndpoints::shared().url("readability.api") + std::string(path));
@@ -52,10 +47,10 @@ std::optional<std::string> firstText(const fnd::Id& list)
 void SHKReadability::init()
 {
     SHKOAuthSharer::init();
-    setConsumerKey(configuration().readabilityConsumerKey());
-    setSecretKey(configuration().readabilitySecret());
+    setConsumerKey(SHKConfiguration::current().readabilityConsumerKey());
+    setSecretKey(SHKConfiguration::current().readabilitySecret());
     setAuthorizeCallbackURL(fnd::URL::create(""));
-    m_xAuth = configuration().readabilityUseXAuth() != 0;
+    m_xAuth = SHKConfiguration::current().readabilityUseXAuth() != 0;
     setAuthorizeURL(apiURL("/api/rest/v1/oauth/authorize/"));
     setRequestURL(apiURL("/api/rest/v1/oauth/request_token/"));
     setAccessURL(apiURL("/api/rest/v1/oauth/access_token/"));

@@ -39,11 +39,6 @@ constexpr std::string_view statusUpdatePath = "/1/statuses/update.json";
 constexpr std::string_view verifyCredentialsPath = "/1/account/verify_credentials.json";
 constexpr std::string_view updateProfileImagePath = "/1/account/update_profile_image.json";
 
-const DefaultSHKConfigurator& configuration()
-{
-    return SHKConfiguration::sharedInstance()->configurator();
-}
-
 // Line feed, carriage return, vertical tab, form feed, next line and the two separators.
 constexpr std::string_view lineBreaks[] = { "\n", "\r", "\v", "\f", "\u0085", "\u2028", "\u2029" };
 
@@ -111,7 +106,7 @@ std::optional<std::string> uploadedLink(std::string_view reply)
 void SHKTwitter::init()
 {
     SHKOAuthSharer::init();
-    auto& config = configuration();
+    auto& config = SHKConfiguration::current();
     setConsumerKey(config.twitterConsumerKey());
     setSecretKey(config.twitterSecret());
     setAuthorizeCallbackURL(fnd::URL::create(config.twitterCallbackUrl()));
@@ -144,7 +139,7 @@ std::optional<std::string> SHKTwitter::authorizationFormCaption()
 
 std::vector<fnd::Ref<SHKFormFieldSettings>> SHKTwitter::authorizationFormFields()
 {
-    auto username = configuration().twitterUsername();
+    auto username = SHKConfiguration::current().twitterUsername();
     if (username.empty())
         return SHKSharer::authorizationFormFields();
     return {
@@ -162,7 +157,7 @@ void SHKTwitter::logout(const SHKSharerClass& sharerClass)
 
 bool SHKTwitter::twitterFrameworkAvailable() const
 {
-    return !configuration().forcePreIOS5TwitterAccess() && rt::ClassRegistry::shared().isRegistered(tweetSheetClassName);
+    return !SHKConfiguration::current().forcePreIOS5TwitterAccess() && rt::ClassRegistry::shared().isRegistered(tweetSheetClassName);
 }
 
 void SHKTwitter::share()
@@ -234,7 +229,7 @@ std::string SHKTwitter::statusWithLink(const std::optional<std::string>& titleOr
 
 bool SHKTwitter::shortenURL()
 {
-    auto& config = configuration();
+    auto& config = SHKConfiguration::current();
     auto login = config.bitLyLogin();
     auto key = config.bitLyKey();
     if (login.empty() || key.empty() || !SHK::connected()) {
@@ -347,7 +342,7 @@ void SHKTwitter::showTwitterForm()
     form->setMaxTextLength(maxStatusLength);
     form->setImage(item()->image());
     form->setImageTextLength(imageTextLength);
-    navigationBar()->setTintColor(configuration().barTintForView(protect));
+    navigationBar()->setTintColor(SHKConfiguration::current().barTintForView(protect));
     keepAlive();
     pushViewController(form, false);
     SHK::currentHelper().showViewController(protect);
@@ -503,7 +498,7 @@ void SHKTwitter::sendImageTicketDidFailWithError(OAServiceTicket&, const fnd::Re
 void SHKTwitter::followMe()
 {
     item()->setCustomValueForKey(std::nullopt, followMeKey);
-    auto request = apiRequest(fnd::format("/1/friendships/create/%@.json", configuration().twitterUsername()), "POST", std::nullopt);
+    auto request = apiRequest(fnd::format("/1/friendships/create/%@.json", SHKConfiguration::current().twitterUsername()), "POST", std::nullopt);
     startFetch(OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(
         request, [](OAServiceTicket&, const fnd::Ref<fnd::Data>&) { }, [](OAServiceTicket&, const fnd::Ref<fnd::Error>&) { }));
 }

@@ -36,11 +36,6 @@ namespace {
 
 constexpr const char* sourceFile = "Classes/Sharing/Classes/Sharing/Core/SHK";
 
-const DefaultSHKConfigurator& configuration()
-{
-    return SHKConfiguration::sharedInstance()->configurator();
-}
-
 fnd::Ref<fnd::UserDefaults> userDefaults()
 {
     return fnd::UserDefaults::standardUserDefaults();
@@ -48,7 +43,7 @@ fnd::Ref<fnd::UserDefaults> userDefaults()
 
 std::string favoritesKey(SHKShareType type)
 {
-    return fnd::format("%@%i", configuration().favsPrefixKey(), static_cast<int32_t>(type));
+    return fnd::format("%@%i", SHKConfiguration::current().favsPrefixKey(), static_cast<int32_t>(type));
 }
 
 // The strings of a stored array; anything else in it is ignored.
@@ -89,13 +84,13 @@ std::vector<std::string> defaultFavoritesForType(SHKShareType type)
 {
     switch (type) {
     case SHKShareTypeURL:
-        return configuration().defaultFavoriteURLSharers();
+        return SHKConfiguration::current().defaultFavoriteURLSharers();
     case SHKShareTypeText:
-        return configuration().defaultFavoriteTextSharers();
+        return SHKConfiguration::current().defaultFavoriteTextSharers();
     case SHKShareTypeImage:
-        return configuration().defaultFavoriteImageSharers();
+        return SHKConfiguration::current().defaultFavoriteImageSharers();
     case SHKShareTypeFile:
-        return configuration().defaultFavoriteFileSharers();
+        return SHKConfiguration::current().defaultFavoriteFileSharers();
     default:
         return {};
     }
@@ -126,7 +121,7 @@ OfferedServices& offeredServices()
 
 std::string authService(std::string_view sharerId)
 {
-    return fnd::format("%@%@", configuration().authPrefix(), sharerId);
+    return fnd::format("%@%@", SHKConfiguration::current().authPrefix(), sharerId);
 }
 
 int32_t randomNumber()
@@ -268,7 +263,7 @@ void SHK::presentOver(ui::ViewController& top, std::shared_ptr<ui::ViewControlle
     top.presentViewController(navigationController, true);
     navigationController->toolbar()->setBarStyle(barStyle());
     navigationController->navigationBar()->setBarStyle(barStyle());
-    navigationController->navigationBar()->setTintColor(configuration().barTintForView(controller));
+    navigationController->navigationBar()->setTintColor(SHKConfiguration::current().barTintForView(controller));
     m_currentView = std::move(navigationController);
 }
 
@@ -317,7 +312,7 @@ void SHK::composerDidDisappear(ui::ViewController& composer)
 
 ui::BarStyle SHK::barStyle()
 {
-    auto style = configuration().barStyle();
+    auto style = SHKConfiguration::current().barStyle();
     if (style == "UIBarStyleBlack" || style == "UIBarStyleBlackOpaque")
         return ui::BarStyle::Black;
     if (style == "UIBarStyleBlackTranslucent")
@@ -327,7 +322,7 @@ ui::BarStyle SHK::barStyle()
 
 ui::ModalPresentationStyle SHK::modalPresentationStyle()
 {
-    auto style = configuration().modalPresentationStyle();
+    auto style = SHKConfiguration::current().modalPresentationStyle();
     if (style == "UIModalPresentationFullScreen")
         return ui::ModalPresentationStyle::FullScreen;
     if (style == "UIModalPresentationPageSheet")
@@ -339,7 +334,7 @@ ui::ModalPresentationStyle SHK::modalPresentationStyle()
 
 ui::ModalTransitionStyle SHK::modalTransitionStyle()
 {
-    auto style = configuration().modalTransitionStyle();
+    auto style = SHKConfiguration::current().modalTransitionStyle();
     if (style == "UIModalTransitionStyleFlipHorizontal")
         return ui::ModalTransitionStyle::FlipHorizontal;
     if (style == "UIModalTransitionStyleCrossDissolve")
@@ -391,7 +386,7 @@ std::vector<std::string> SHK::favoriteSharersForType(SHKShareType type)
 
 void SHK::pushOnFavoritesForType(std::string_view sharerId, SHKShareType type)
 {
-    if (!configuration().autoOrderFavoriteSharers())
+    if (!SHKConfiguration::current().autoOrderFavoriteSharers())
         return;
     auto excluded = storedSharerIds(excludedSharersKey).value_or(std::vector<std::string>());
     if (contains(excluded, sharerId))
@@ -400,7 +395,7 @@ void SHK::pushOnFavoritesForType(std::string_view sharerId, SHKShareType type)
     removeIds(favorites, [&](auto& id) { return id == sharerId; });
     favorites.insert(favorites.begin(), std::string(sharerId));
     // At most "maxFavCount" shown; excluded ids before the cut keep their places.
-    size_t maximum = static_cast<size_t>(std::max<int64_t>(configuration().maxFavCount(), 0));
+    size_t maximum = static_cast<size_t>(std::max<int64_t>(SHKConfiguration::current().maxFavCount(), 0));
     size_t shown = 0;
     auto cut = std::find_if(favorites.begin(), favorites.end(), [&](auto& id) {
         if (contains(excluded, id))
@@ -418,12 +413,12 @@ void SHK::setFavoritesForType(const std::vector<std::string>& sharerIds, SHKShar
 
 fnd::Id SHK::getUserExclusions()
 {
-    return userDefaults()->objectForKey(fnd::format("%@Exclusions", configuration().favsPrefixKey()));
+    return userDefaults()->objectForKey(fnd::format("%@Exclusions", SHKConfiguration::current().favsPrefixKey()));
 }
 
 void SHK::setUserExclusions(const fnd::Id& exclusions)
 {
-    userDefaults()->setObjectForKey(exclusions, fnd::format("%@Exclusions", configuration().favsPrefixKey()));
+    userDefaults()->setObjectForKey(exclusions, fnd::format("%@Exclusions", SHKConfiguration::current().favsPrefixKey()));
 }
 
 fnd::Ref<fnd::Dictionary> SHK::sharersDictionary()
@@ -431,7 +426,7 @@ fnd::Ref<fnd::Dictionary> SHK::sharersDictionary()
     auto& services = offeredServices();
     std::lock_guard guard(services.lock);
     if (!services.dictionary) {
-        auto path = fnd::Bundle::main()->resourcePath() / configuration().sharersPlistName();
+        auto path = fnd::Bundle::main()->resourcePath() / SHKConfiguration::current().sharersPlistName();
         services.dictionary = fnd::as<fnd::Dictionary>(fnd::PropertyList::readFile(path));
     }
     return services.dictionary;
@@ -533,7 +528,7 @@ bool SHK::saveOfflineQueueList(const fnd::Ref<fnd::Array>& list)
 
 bool SHK::addToOfflineQueueForSharer(const SHKItem& item, std::string_view sharerId)
 {
-    if (!configuration().allowOffline() || !isOfflineQueueFileName(sharerId))
+    if (!SHKConfiguration::current().allowOffline() || !isOfflineQueueFileName(sharerId))
         return false;
 
     auto folder = offlineQueuePath();

@@ -12,7 +12,7 @@ namespace {
 
 bool showsMoreButton()
 {
-    return SHKConfiguration::sharedInstance()->configurator().showActionSheetMoreButton();
+    return SHKConfiguration::current().showActionSheetMoreButton();
 }
 
 }

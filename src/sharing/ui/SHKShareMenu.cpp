@@ -20,11 +20,6 @@
 
 namespace {
 
-const DefaultSHKConfigurator& configuration()
-{
-    return SHKConfiguration::sharedInstance()->configurator();
-}
-
 std::vector<std::string> storedExclusions()
 {
     std::vector<std::string> ids;
@@ -92,7 +87,7 @@ SHKShareMenu::Section SHKShareMenu::section(std::string_view key) const
         if (sharerClass && sharerClass->canShare() && sharerClass->canShareType(type))
             rows.push_back({ sharerId, sharerClass->sharerTitle() });
     }
-    if (!rows.empty() && configuration().shareMenuAlphabeticalOrder()) {
+    if (!rows.empty() && SHKConfiguration::current().shareMenuAlphabeticalOrder()) {
         std::stable_sort(rows.begin(), rows.end(), [](const Row& first, const Row& second) {
             return fnd::unicode::lowercased(first.name) < fnd::unicode::lowercased(second.name);
         });
@@ -183,7 +178,7 @@ void SHKShareMenu::viewDidLoad()
     TableViewController::viewDidLoad();
     auto table = tableView();
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
-    if (auto color = configuration().formBackgroundColor())
+    if (auto color = SHKConfiguration::current().formBackgroundColor())
         table->setBackgroundColor(*color);
 }
 

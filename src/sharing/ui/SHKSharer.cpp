@@ -19,14 +19,9 @@ namespace {
 
 constexpr const char* sourceFile = "Classes/Sharing/Classes/Sharing/Core/Base Sharer Classes/SHKSharer";
 
-const DefaultSHKConfigurator& configuration()
-{
-    return SHKConfiguration::sharedInstance()->configurator();
-}
-
 bool autoShareAllowed()
 {
-    return configuration().allowAutoShare();
+    return SHKConfiguration::current().allowAutoShare();
 }
 
 // A request a sharer waits on, and how to stop it.
@@ -379,7 +374,7 @@ bool SHKSharer::tryToSend()
         return started;
     }
     stopKeepingAlive();
-    if (configuration().allowOffline() && myClass.canShareOffline())
+    if (SHKConfiguration::current().allowOffline() && myClass.canShareOffline())
         return SHK::addToOfflineQueueForSharer(*m_item, myClass.sharerId());
     if (quiet())
         return false;
