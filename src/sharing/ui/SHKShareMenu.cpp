@@ -1,14 +1,13 @@
 #include "sharing/ui/SHKShareMenu.h"
 
-#include "platform/foundation/Array.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/Unicode.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Switch.h"
 #include "sharing/core/SHKConfiguration.h"
+#include "sharing/core/SHKFavorites.h"
 #include "sharing/core/SHKLocalizedText.h"
 #include "sharing/core/SHKSharerMetaclass.h"
 #include "sharing/ui/SHK.h"
@@ -17,32 +16,6 @@
 #include "sharing/ui/SHKShareWithSharer.h"
 
 #include <algorithm>
-
-namespace {
-
-std::vector<std::string> storedExclusions()
-{
-    std::vector<std::string> ids;
-    if (auto stored = fnd::UserDefaults::standardUserDefaults()->arrayForKey(SHK::excludedSharersKey)) {
-        for (auto& object : *stored) {
-            if (auto id = fnd::as<fnd::String>(object))
-                ids.push_back(id->utf8());
-        }
-    }
-    return ids;
-}
-
-void storeExclusions(const std::vector<std::string>& ids)
-{
-    std::vector<fnd::Id> objects;
-    for (auto& id : ids)
-        objects.push_back(fnd::String::create(id));
-    auto defaults = fnd::UserDefaults::standardUserDefaults();
-    defaults->setObjectForKey(fnd::Array::create(std::move(objects)), SHK::excludedSharersKey);
-    defaults->synchronize();
-}
-
-}
 
 std::shared_ptr<SHKShareMenu> SHKShareMenu::create(ui::TableViewStyle style)
 {
@@ -105,7 +78,7 @@ void SHKShareMenu::rebuildTableDataAnimated(bool animated)
     auto table = tableView();
     table->setAllowsSelectionDuringEditing(true);
     m_tableData = { section("actions"), section("services") };
-    m_exclusions = storedExclusions();
+    m_exclusions = SHKFavorites::excludedSharerIds();
 
     bool editing = table->isEditing();
     if (editing && !animated) {
@@ -167,7 +140,7 @@ void SHKShareMenu::edit()
 
 void SHKShareMenu::save()
 {
-    storeExclusions(m_exclusions);
+    SHKFavorites::setExcludedSharerIds(m_exclusions);
     setEditing(false, true);
     rebuildTableDataAnimated(true);
     setEditButton(false, true);
