@@ -105,12 +105,12 @@ std::optional<std::string> uploadedLink(std::string_view reply)
 
 void SHKTwitter::init()
 {
-    SHKOAuthSharer::init();
+    SHKXAuthSharer::init();
     auto& config = SHKConfiguration::current();
     setConsumerKey(config.twitterConsumerKey());
     setSecretKey(config.twitterSecret());
     setAuthorizeCallbackURL(fnd::URL::create(config.twitterCallbackUrl()));
-    m_xAuth = config.twitterUseXAuth() != 0;
+    setXAuth(config.twitterUseXAuth() != 0);
     setAuthorizeURL(fnd::URL::create(apiAddress("/oauth/authorize")));
     setRequestURL(fnd::URL::create(apiAddress("/oauth/request_token")));
     setAccessURL(fnd::URL::create(apiAddress("/oauth/access_token")));
@@ -151,7 +151,7 @@ std::vector<fnd::Ref<SHKFormFieldSettings>> SHKTwitter::authorizationFormFields(
 
 void SHKTwitter::logout(const SHKSharerClass& sharerClass)
 {
-    SHKOAuthSharer::logout(sharerClass);
+    SHKXAuthSharer::logout(sharerClass);
     fnd::UserDefaults::standardUserDefaults()->removeObjectForKey(userInfoDefaultsKey);
 }
 
@@ -169,7 +169,7 @@ void SHKTwitter::share()
         return;
     }
     if (prepareItem())
-        SHKOAuthSharer::share();
+        SHKXAuthSharer::share();
 }
 
 bool SHKTwitter::isAuthorized()
@@ -185,10 +185,7 @@ void SHKTwitter::promptAuthorization()
 {
     if (twitterFrameworkAvailable())
         return;
-    if (m_xAuth)
-        authorizationFormShow();
-    else
-        SHKOAuthSharer::promptAuthorization();
+    SHKXAuthSharer::promptAuthorization();
 }
 
 bool SHKTwitter::prepareItem()
@@ -260,61 +257,14 @@ void SHKTwitter::shortenURLFinished(SHKRequest& request)
             ->show();
         item()->setCustomValueForKey(statusWithLink(itemTitleOrText(), unescapedItemURL()), statusKey);
     }
-    SHKOAuthSharer::share();
+    SHKXAuthSharer::share();
 }
 
-void SHKTwitter::authorizationFormValidate(SHKFormController& form)
+void SHKTwitter::xAuthLoginAccepted(SHKFormController& form)
 {
-    if (!m_xAuth) {
-        SHKOAuthSharer::authorizationFormValidate(form);
-        return;
-    }
-    setPendingForm(form.sharedAs<SHKFormController>());
-    tokenAccess();
-}
-
-void SHKTwitter::tokenAccessModifyRequest(OAMutableURLRequest& request)
-{
-    if (!m_xAuth || !pendingForm()) {
-        SHKOAuthSharer::tokenAccessModifyRequest(request);
-        return;
-    }
-    auto values = pendingForm()->formValues();
-    auto value = [&values](std::string_view key) {
-        auto found = values.find(key);
-        return found == values.end() ? std::string() : found->second;
-    };
-    request.setParameters({
-        OARequestParameter::requestParameterWithNameValue("x_auth_username", value("username")),
-        OARequestParameter::requestParameterWithNameValue("x_auth_password", value("password")),
-        OARequestParameter::requestParameterWithNameValue("x_auth_mode", "client_auth"),
-    });
-}
-
-void SHKTwitter::tokenAccessTicketDidFinishWithData(OAServiceTicket& ticket, const fnd::Ref<fnd::Data>& data)
-{
-    if (!m_xAuth) {
-        SHKOAuthSharer::tokenAccessTicketDidFinishWithData(ticket, data);
-        return;
-    }
-    auto protect = protectedTwitter();
-    // A refusal or a reply without a token leaves the login form on screen for another try.
-    if (!ticket.didSucceed()) {
-        // The service says why in plain text; it is shown as it is, never read as a format.
-        tokenAccessTicketDidFailWithError(ticket, SHK::error("%@", ticket.body().value_or("")));
-        return;
-    }
-    if (!accessTokenFromReply(ticket)) {
-        tokenAccessTicketDidFailWithError(ticket, accessRefusedError());
-        return;
-    }
-    if (auto form = pendingForm()) {
-        auto values = form->formValues();
-        auto followMe = values.find(followMeKey);
-        item()->setCustomValueForKey(followMe == values.end() ? std::nullopt : std::optional(followMe->second), followMeKey);
-        form->close();
-    }
-    SHKOAuthSharer::tokenAccessTicketDidFinishWithData(ticket, data);
+    auto values = form.formValues();
+    auto followMe = values.find(followMeKey);
+    item()->setCustomValueForKey(followMe == values.end() ? std::nullopt : std::optional(followMe->second), followMeKey);
 }
 
 void SHKTwitter::show()
@@ -369,7 +319,7 @@ bool SHKTwitter::validateItemAfterUserEdit()
 
 bool SHKTwitter::send()
 {
-    if (m_xAuth && item()->customBoolForSwitchKey(followMeKey))
+    if (xAuth() && item()->customBoolForSwitchKey(followMeKey))
         followMe();
     if (!validateItemAfterUserEdit())
         return false;
