@@ -3,7 +3,6 @@
 #include "services/common/SHKXAuthSharer.h"
 #include "sharing/ui/SHKFormControllerLargeTextFieldDelegate.h"
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -101,5 +100,4 @@ private:
     std::optional<std::string> itemTitleOrText() const;
     std::string unescapedItemURL() const;
     std::shared_ptr<OAMutableURLRequest> apiRequest(std::string_view path, std::string_view method, std::optional<std::string> realm);
-    void shareFromPreparedItem();
 };

@@ -79,7 +79,6 @@ public:
     static std::filesystem::path offlineQueuePath() { return SHKOfflineQueue::path(); }
     static std::filesystem::path offlineQueueListPath() { return SHKOfflineQueue::listPath(); }
     static fnd::Ref<fnd::MutableArray> getOfflineQueueList() { return SHKOfflineQueue::list(); }
-    static bool isOfflineQueueFileName(std::string_view name) { return SHKOfflineQueue::isFileName(name); }
     static bool saveOfflineQueueList(const fnd::Ref<fnd::Array>& list) { return SHKOfflineQueue::saveList(list); }
     static size_t removeOrphanedOfflineQueueFiles() { return SHKOfflineQueue::removeOrphanedFiles(); }
     static bool addToOfflineQueueForSharer(const SHKItem& item, std::string_view sharerId) { return SHKOfflineQueue::addForSharer(item, sharerId); }
