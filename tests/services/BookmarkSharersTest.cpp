@@ -27,7 +27,7 @@ public:
 };
 
 // What a peer receives as Basic authorisation, decoded.
-std::optional<std::string> basicCredentials(const RecordedRequest& request)
+std::optional<std::string> basicCredentials(const LoopbackRequest& request)
 {
     auto header = request.header("Authorization");
     auto credentials = header ? decodeBasicAuthorization(*header) : std::nullopt;

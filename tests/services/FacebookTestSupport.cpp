@@ -107,11 +107,14 @@ std::string ReceivedCall::param(const std::string& name) const
     return found == params.end() ? "<absent>" : found->second;
 }
 
-void CallLog::record(const httplib::Request& request)
+void CallLog::record(const LoopbackRequest& request)
 {
+    std::multimap<std::string, MultipartPart> parts;
+    for (auto& part : request.parts)
+        parts.emplace(part.name, part);
     std::lock_guard guard(m_lock);
-    m_calls.push_back({ request.method, request.path, request.params, request.files, request.get_header_value("User-Agent"),
-        request.get_header_value("Content-Type") });
+    m_calls.push_back({ request.method, request.path, request.params, std::move(parts), request.header("User-Agent").value_or(""),
+        request.header("Content-Type").value_or("") });
 }
 
 std::vector<ReceivedCall> CallLog::calls() const

@@ -48,7 +48,7 @@ protected:
         sharer->share();
     }
 
-    static OAuth1Result checkSignature(const RecordedRequest& request, std::string_view secret)
+    static OAuth1Result checkSignature(const LoopbackRequest& request, std::string_view secret)
     {
         return OAuth1Checker(std::string(consumerSecret), std::string(secret)).check(OAuth1Request::from(request));
     }

@@ -616,9 +616,9 @@ public:
 TEST_F(SHKSharerTest, ASharerWaitingForItsRequestNeedsNoOtherOwner)
 {
     brenzo::testing::LoopbackServer server;
-    server.http().Post("/add", [](const httplib::Request& request, httplib::Response& response) {
+    server.post("/add", [](const brenzo::testing::LoopbackRequest& request, brenzo::testing::LoopbackResponse& response) {
         response.status = request.body == "text=fail" ? 500 : 201;
-        response.set_content(request.body == "text=fail" ? "Something broke" : "", "text/plain");
+        response.setContent(request.body == "text=fail" ? "Something broke" : "", "text/plain");
     });
     server.start();
     PostingSharer::address = server.url("/add");
@@ -671,7 +671,7 @@ TEST_F(SHKSharerTest, WhenTheSessionEndsASharerWaitingForItsRequestIsLetGo)
 {
     brenzo::testing::LoopbackServer server;
     std::atomic<bool> arrived = false;
-    server.http().Post("/add", [&](const httplib::Request&, httplib::Response&) {
+    server.post("/add", [&](const brenzo::testing::LoopbackRequest&, brenzo::testing::LoopbackResponse&) {
         arrived = true;
         server.waitUntilReleased(std::chrono::seconds(20));
     });
