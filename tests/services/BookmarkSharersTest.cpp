@@ -127,7 +127,7 @@ struct LoginRefusals {
 
 void PrintTo(const LoginRefusals& refusals, std::ostream* stream)
 {
-    *stream << refusals.service->name << " " << refusals.loginPath;
+    *stream << refusals.service->name;
 }
 
 class BookmarkLoginRefusalTest : public BookmarkSharersTest, public ::testing::WithParamInterface<LoginRefusals> { };
@@ -181,8 +181,7 @@ INSTANTIATE_TEST_SUITE_P(BookmarkServices, BookmarkLoginRefusalTest,
             { { 403, "Error=BadAuthentication\n", std::nullopt }, "Login Error: Incorrect username and password [Close]" },
             { { 403, "Error=CaptchaRequired\nUrl=x\n", std::nullopt }, "Login Error: CaptchaRequired [Close]" },
             { { 403, "Auth=a=b\n", std::nullopt }, "Login Error: There was an error logging into Google Reader [Close]" },
-        } }),
-    [](const ::testing::TestParamInfo<LoginRefusals>& info) { return info.param.service->name; });
+        } }));
 
 // One save, sent with a stored login, and what the service's reply makes of it.
 struct SaveOutcome {
@@ -197,7 +196,7 @@ struct SaveOutcome {
 
 void PrintTo(const SaveOutcome& save, std::ostream* stream)
 {
-    *stream << save.service->name << " " << save.savePath << " " << save.reply.status << " \"" << save.reply.body << "\"";
+    *stream << save.service->name << " " << save.reply.status << " \"" << save.reply.body << "\"";
 }
 
 class BookmarkSaveOutcomeTest : public BookmarkSharersTest, public ::testing::WithParamInterface<SaveOutcome> { };
@@ -250,8 +249,7 @@ INSTANTIATE_TEST_SUITE_P(BookmarkServices, BookmarkSaveOutcomeTest,
         SaveOutcome { &diigo, "/api/v2/bookmarks", { 401, "", std::nullopt }, std::string(relogin), std::nullopt },
         // Read It Later says why in a header field.
         failedWithAlert(readItLater, "/v2/send", { 400, "", std::string("Missing 'url' & title") }, "Missing 'url' & title"),
-        SaveOutcome { &readItLater, "/v2/send", { 401, "", std::string("Bad login") }, std::string(relogin), std::nullopt }),
-    [](const ::testing::TestParamInfo<SaveOutcome>& info) { return info.param.service->name + std::to_string(info.index); });
+        SaveOutcome { &readItLater, "/v2/send", { 401, "", std::string("Bad login") }, std::string(relogin), std::nullopt }));
 
 TEST_F(BookmarkSharersTest, InstapaperSendsARejectedSaveAgainAfterTheNewLogin)
 {
