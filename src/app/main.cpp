@@ -10,8 +10,8 @@
 #include "platform/twitter/TweetComposeViewController.h"
 #include "platform/ui/ApplicationMain.h"
 #include "platform/ui/LaunchOptions.h"
-#include "services/ServiceEndpoints.h"
-#include "sharing/core/SHK.h"
+#include "services/common/ServiceEndpoints.h"
+#include "sharing/ui/SHK.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "services/SHKRegisterServices.h"
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 #include "services/facebook/SHKFacebook.h"
 #include "sharing/core/MySHKConfigurator.h"
 #include "sharing/core/SHKConfiguration.h"

@@ -15,7 +15,7 @@
 #include "platform/ui/ImagePickerController.h"
 #include "platform/messaging/MailComposeViewController.h"
 #include "platform/ui/Toolbar.h"
-#include "sharing/core/SHK.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/core/SHKItem.h"
 #include "sharing/ui/SHKActionSheet.h"
 

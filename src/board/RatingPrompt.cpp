@@ -14,7 +14,7 @@
 #include "platform/network/Reachability.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 
 #include <netinet/in.h>
 

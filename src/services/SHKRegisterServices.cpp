@@ -11,7 +11,7 @@
 #include "services/readability/SHKReadability.h"
 #include "services/twitter/SHKTwitter.h"
 #include "services/twitter/SHKiOS5Twitter.h"
-#include "sharing/core/SHKSharerClass.h"
+#include "sharing/ui/SHKSharerClass.h"
 
 void SHKRegisterServices()
 {

@@ -19,8 +19,8 @@ constexpr std::string_view password = "p/a@s&s?w#o:rd";
 TEST_F(ScriptedSession, TheStoreLinkIsSavedToPinboardWithTheLoginCheckedFirst)
 {
     LoopbackServer pinboard;
-    pinboard.http().Get("/v1/posts/(get|add)", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("<result code=\"done\" />", "text/xml");
+    pinboard.get("/v1/posts/(get|add)", [](const LoopbackRequest&, LoopbackResponse& response) {
+        response.setContent("<result code=\"done\" />", "text/xml");
     });
     pinboard.start();
     auto services = m_folder.path() / "services.txt";

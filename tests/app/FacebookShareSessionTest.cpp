@@ -19,13 +19,13 @@ public:
 
     explicit FacebookSite(Feed feed = Feed::PostsAtOnce)
     {
-        m_server.http().Get("/dialog/feed", [this, feed](const httplib::Request& request, httplib::Response& response) {
+        m_server.get("/dialog/feed", [this, feed](const LoopbackRequest& request, LoopbackResponse& response) {
             std::lock_guard guard(m_lock);
             m_feeds.push_back(request.params);
             if (feed == Feed::PostsAtOnce)
-                response.set_redirect("fbconnect://success?post_id=1");
+                response.setRedirect("fbconnect://success?post_id=1");
             else
-                response.set_content("<html><body><p>Post to your wall</p></body></html>", "text/html");
+                response.setContent("<html><body><p>Post to your wall</p></body></html>", "text/html");
         });
         m_server.start();
     }
@@ -41,7 +41,7 @@ public:
 
     std::string url(const std::string& path) const { return m_server.url(path); }
 
-    std::vector<httplib::Params> feeds() const
+    std::vector<LoopbackRequest::Parameters> feeds() const
     {
         std::lock_guard guard(m_lock);
         return m_feeds;
@@ -49,12 +49,12 @@ public:
 
 private:
     mutable std::mutex m_lock;
-    std::vector<httplib::Params> m_feeds;
+    std::vector<LoopbackRequest::Parameters> m_feeds;
     // Last, so it stops before what its handlers touch goes away.
     LoopbackServer m_server;
 };
 
-std::string param(const httplib::Params& params, const std::string& name)
+std::string param(const LoopbackRequest::Parameters& params, const std::string& name)
 {
     auto found = params.find(name);
     return found == params.end() ? "<absent>" : found->second;

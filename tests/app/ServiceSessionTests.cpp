@@ -82,7 +82,7 @@ TEST_F(ServiceSession, EndpointWithoutAKeyListsEveryKeyAndItsAddressAsTheReadmeN
 TEST_F(ServiceSession, TheRatingPromptTestsTheConnectionWhereTheServicesFileSays)
 {
     LoopbackServer page;
-    page.http().Get("/probe", [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
+    page.get("/probe", [](const LoopbackRequest&, LoopbackResponse& response) { response.setContent("ok", "text/plain"); });
     page.start();
     // Twenty launches since 16 days before 2027-01-15T10:00:00Z: this launch may ask for a rating.
     auto preferences = home() / "Library" / "Preferences";
@@ -107,8 +107,8 @@ TEST_F(ServiceSession, TheRatingPromptTestsTheConnectionWhereTheServicesFileSays
 TEST_F(ServiceSession, ALoginTheKeychainCannotKeepIsSaidAndTheLoginFormDoesNotComeBack)
 {
     LoopbackServer pinboard;
-    pinboard.http().Get("/v1/posts/(get|add)", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("<result code=\"done\" />", "text/xml");
+    pinboard.get("/v1/posts/(get|add)", [](const LoopbackRequest&, LoopbackResponse& response) {
+        response.setContent("<result code=\"done\" />", "text/xml");
     });
     pinboard.start();
     // Where the keychain's folder should be stands a file: no keychain can be opened.
@@ -196,25 +196,25 @@ TEST_F(LeakSession, AMicroBlogRequestUnderWayWhenTheSessionEndsLeavesNoSharerBeh
     // The service answers the login and then holds every request it is sent next.
     LoopbackServer twitter;
     std::atomic<bool> holdsTheLogin = true;
-    auto hold = [&](httplib::Response& response) {
+    auto hold = [&](LoopbackResponse& response) {
         twitter.waitUntilReleased(std::chrono::seconds(60));
         response.status = 503;
     };
-    twitter.http().Post("/oauth/request_token", [&](const httplib::Request&, httplib::Response& response) {
+    twitter.post("/oauth/request_token", [&](const LoopbackRequest&, LoopbackResponse& response) {
         if (holdsTheLogin)
             return hold(response);
-        response.set_content("oauth_token=RT&oauth_token_secret=RTS&oauth_callback_confirmed=true", "text/plain");
+        response.setContent("oauth_token=RT&oauth_token_secret=RTS&oauth_callback_confirmed=true", "text/plain");
     });
-    twitter.http().Get("/oauth/authorize", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("<html><head><title>Authorize Brenzo</title></head><body><a href='/oauth/allow'>Allow</a></body></html>", "text/html");
+    twitter.get("/oauth/authorize", [](const LoopbackRequest&, LoopbackResponse& response) {
+        response.setContent("<html><head><title>Authorize Brenzo</title></head><body><a href='/oauth/allow'>Allow</a></body></html>", "text/html");
     });
-    twitter.http().Get("/oauth/allow", [](const httplib::Request&, httplib::Response& response) {
-        response.set_redirect("http://brenzo.example.com/twitter-callback?oauth_token=RT&oauth_verifier=V");
+    twitter.get("/oauth/allow", [](const LoopbackRequest&, LoopbackResponse& response) {
+        response.setRedirect("http://brenzo.example.com/twitter-callback?oauth_token=RT&oauth_verifier=V");
     });
-    twitter.http().Post("/oauth/access_token", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("oauth_token=AT&oauth_token_secret=ATS", "text/plain");
+    twitter.post("/oauth/access_token", [](const LoopbackRequest&, LoopbackResponse& response) {
+        response.setContent("oauth_token=AT&oauth_token_secret=ATS", "text/plain");
     });
-    twitter.http().Post("/1/statuses/update.json", [&](const httplib::Request&, httplib::Response& response) { hold(response); });
+    twitter.post("/1/statuses/update.json", [&](const LoopbackRequest&, LoopbackResponse& response) { hold(response); });
     twitter.start();
     auto services = servicesOption({ { "tw.api", twitter.url("") } });
 

@@ -22,27 +22,26 @@ class TwitterPeer {
 public:
     TwitterPeer()
     {
-        auto& http = m_server.http();
-        http.Post("/oauth/request_token", [this](const httplib::Request& request, httplib::Response& response) {
+        m_server.post("/oauth/request_token", [this](const LoopbackRequest& request, LoopbackResponse& response) {
             if (check(request, "", response))
-                response.set_content("oauth_token=RT&oauth_token_secret=RTS&oauth_callback_confirmed=true", "text/plain");
+                response.setContent("oauth_token=RT&oauth_token_secret=RTS&oauth_callback_confirmed=true", "text/plain");
         });
-        http.Get("/oauth/authorize", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("<html><head><title>Authorize Brenzo</title></head><body><a href='/oauth/allow'>Allow</a></body></html>", "text/html");
+        m_server.get("/oauth/authorize", [](const LoopbackRequest&, LoopbackResponse& response) {
+            response.setContent("<html><head><title>Authorize Brenzo</title></head><body><a href='/oauth/allow'>Allow</a></body></html>", "text/html");
         });
-        http.Get("/oauth/allow", [](const httplib::Request&, httplib::Response& response) {
-            response.set_redirect(std::string(callback) + "?oauth_token=RT&oauth_verifier=V");
+        m_server.get("/oauth/allow", [](const LoopbackRequest&, LoopbackResponse& response) {
+            response.setRedirect(std::string(callback) + "?oauth_token=RT&oauth_verifier=V");
         });
-        http.Post("/oauth/access_token", [this](const httplib::Request& request, httplib::Response& response) {
+        m_server.post("/oauth/access_token", [this](const LoopbackRequest& request, LoopbackResponse& response) {
             if (check(request, "RTS", response))
-                response.set_content("oauth_token=AT&oauth_token_secret=ATS", "text/plain");
+                response.setContent("oauth_token=AT&oauth_token_secret=ATS", "text/plain");
         });
-        http.Post("/1/statuses/update.json", [this](const httplib::Request& request, httplib::Response& response) {
+        m_server.post("/1/statuses/update.json", [this](const LoopbackRequest& request, LoopbackResponse& response) {
             if (!check(request, "ATS", response))
                 return;
             std::lock_guard guard(m_lock);
             m_statuses.push_back(formValue(decodeForm(request.body), "status").value_or("<none>"));
-            response.set_content(R"({"id":1})", "application/json");
+            response.setContent(R"({"id":1})", "application/json");
         });
         m_server.start();
     }
@@ -67,10 +66,10 @@ public:
     }
 
 private:
-    bool check(const httplib::Request& request, const std::string& tokenSecret, httplib::Response& response)
+    bool check(const LoopbackRequest& request, const std::string& tokenSecret, LoopbackResponse& response)
     {
-        OAuth1Request signedRequest { request.method, m_server.url(request.target), request.get_header_value("Authorization"),
-            request.get_header_value("Content-Type"), request.body, true };
+        OAuth1Request signedRequest { request.method, m_server.url(request.target), request.header("Authorization").value_or(""),
+            request.header("Content-Type").value_or(""), request.body, true };
         auto result = OAuth1Checker(consumerSecret, tokenSecret).check(signedRequest);
         if (result.ok && result.parameter("oauth_consumer_key") == consumerKey)
             return true;

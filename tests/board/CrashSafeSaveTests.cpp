@@ -7,7 +7,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/security/Keychain.h"
 #include "sharing/core/KeychainStore.h"
-#include "sharing/core/SHK.h"
+#include "sharing/ui/SHK.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>

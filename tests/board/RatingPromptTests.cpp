@@ -9,7 +9,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ModalPanelRegistry.h"
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 #include "support/LoopbackServer.h"
 #include "support/TemporaryDirectory.h"
 
@@ -29,7 +29,7 @@ class RatingPromptTest : public BoardTest {
 protected:
     RatingPromptTest()
     {
-        m_testPage.http().Get("/", [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
+        m_testPage.get("/", [](const LoopbackRequest&, LoopbackResponse& response) { response.setContent("ok", "text/plain"); });
         m_testPage.start();
         EXPECT_FALSE(ServiceEndpoints::shared().apply({ { std::string(RatingPrompt::connectionTestEndpointKey), m_testPage.url("/") } }));
         RatingPrompt::sharedInstance()->setRatingAlert(nullptr);

@@ -9,9 +9,9 @@
 #include "platform/ui/Toolbar.h"
 #include "services/SHKRegisterServices.h"
 #include "sharing/core/MySHKConfigurator.h"
-#include "sharing/core/SHK.h"
 #include "sharing/core/SHKConfiguration.h"
 #include "sharing/sharers/SHKRegisterSharers.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKActionSheet.h"
 
 namespace brenzo::testing {

@@ -168,14 +168,14 @@ TEST_F(TouchImageViewTest, APictureRemovedBeforeItsActionDoesNothing)
 TEST_F(TouchImageViewTest, AWebPictureFetchesItsAddressOffTheMainThreadAndLogsTheReply)
 {
     LoopbackServer server;
-    server.http().Get("/ping", [](const httplib::Request&, httplib::Response& response) { response.set_content("pong", "text/plain"); });
-    server.http().Get("/missing", [](const httplib::Request&, httplib::Response& response) {
+    server.get("/ping", [](const LoopbackRequest&, LoopbackResponse& response) { response.setContent("pong", "text/plain"); });
+    server.get("/missing", [](const LoopbackRequest&, LoopbackResponse& response) {
         response.status = 404;
-        response.set_content("gone", "text/plain");
+        response.setContent("gone", "text/plain");
     });
     // A long page whose cut falls inside a two-byte character.
     std::string page = std::string(fnd::Log::longestExcerpt - 1, 'a') + "\xC3\xA9" + std::string(20000, 'b');
-    server.http().Get("/long", [page](const httplib::Request&, httplib::Response& response) { response.set_content(page, "text/plain"); });
+    server.get("/long", [page](const LoopbackRequest&, LoopbackResponse& response) { response.setContent(page, "text/plain"); });
     server.start();
     contact->setType(std::string(TouchImageView::webType));
     contact->setParameters(server.url("/ping"));

@@ -14,7 +14,7 @@ TEST(CookieHeader, CookieRecordsTravelAsOneFieldInTheirOrder)
     EXPECT_TRUE(fnd::HTTPCookie::requestHeaderFields({}).isEmpty());
 
     LoopbackServer server;
-    server.http().Get("/token", [](const httplib::Request&, httplib::Response& response) { response.set_content("T", "text/plain"); });
+    server.get("/token", [](const LoopbackRequest&, LoopbackResponse& response) { response.setContent("T", "text/plain"); });
     server.start();
     fnd::URLRequest request(fnd::URL::create(server.url("/token")));
     fnd::HTTPCookie session { .name = "SID", .value = "abc", .domain = "127.0.0.1", .path = "/" };

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 using namespace fnd;
+using brenzo::testing::LoopbackRequest;
+using brenzo::testing::LoopbackResponse;
 using brenzo::testing::LoopbackServer;
 
 namespace {
@@ -87,55 +89,54 @@ protected:
     {
         RunLoop::main();
         HTTPCookieStorage::shared()->deleteAllCookies();
-        auto& http = server.http();
-        http.Get("/hello", [](const httplib::Request&, httplib::Response& response) {
-            response.set_header("X-Service", "test");
-            response.set_content("Hello", "application/x-greeting; charset=utf-8");
+        server.get("/hello", [](const LoopbackRequest&, LoopbackResponse& response) {
+            response.setHeader("X-Service", "test");
+            response.setContent("Hello", "application/x-greeting; charset=utf-8");
         });
-        http.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
+        server.post("/echo", [](const LoopbackRequest& request, LoopbackResponse& response) {
             response.status = 201;
-            response.set_content(request.body, "application/octet-stream");
+            response.setContent(request.body, "application/octet-stream");
         });
-        http.Get(R"(/status/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+        server.get(R"(/status/(\d+))", [](const LoopbackRequest& request, LoopbackResponse& response) {
             response.status = std::stoi(request.matches[1]);
-            response.set_content("status body", "text/plain");
+            response.setContent("status body", "text/plain");
         });
-        http.Get("/large", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(std::string(5000, 'z'), "text/plain");
+        server.get("/large", [](const LoopbackRequest&, LoopbackResponse& response) {
+            response.setContent(std::string(5000, 'z'), "text/plain");
         });
-        http.Get("/binary", [](const httplib::Request&, httplib::Response& response) {
+        server.get("/binary", [](const LoopbackRequest&, LoopbackResponse& response) {
             std::string bytes;
             for (int value = 0; value < 256; ++value)
                 bytes.push_back(char(value));
-            response.set_content(bytes + bytes, "application/octet-stream");
+            response.setContent(bytes + bytes, "application/octet-stream");
         });
-        http.Get("/old", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_redirect(server.url("/hello"), 302);
-            response.set_content("moved", "text/plain");
+        server.get("/old", [this](const LoopbackRequest&, LoopbackResponse& response) {
+            response.setRedirect(server.url("/hello"), 302);
+            response.setContent("moved", "text/plain");
         });
-        http.Post("/old", [](const httplib::Request&, httplib::Response& response) {
-            response.set_redirect("/hello", 302);
+        server.post("/old", [](const LoopbackRequest&, LoopbackResponse& response) {
+            response.setRedirect("/hello", 302);
         });
-        http.Get("/loop", [](const httplib::Request&, httplib::Response& response) {
-            response.set_redirect("/loop", 302);
+        server.get("/loop", [](const LoopbackRequest&, LoopbackResponse& response) {
+            response.setRedirect("/loop", 302);
         });
-        http.Get("/slow", [this](const httplib::Request&, httplib::Response& response) {
+        server.get("/slow", [this](const LoopbackRequest&, LoopbackResponse& response) {
             server.waitUntilReleased(std::chrono::seconds(5));
-            response.set_content("late", "text/plain");
+            response.setContent("late", "text/plain");
         });
-        http.Get("/set-cookie", [](const httplib::Request&, httplib::Response& response) {
-            response.set_header("Set-Cookie", "session=abc123; Path=/");
-            response.set_content("set", "text/plain");
+        server.get("/set-cookie", [](const LoopbackRequest&, LoopbackResponse& response) {
+            response.setHeader("Set-Cookie", "session=abc123; Path=/");
+            response.setContent("set", "text/plain");
         });
-        http.Get("/cookie", [](const httplib::Request& request, httplib::Response& response) {
-            response.set_content(request.get_header_value("Cookie"), "text/plain");
+        server.get("/cookie", [](const LoopbackRequest& request, LoopbackResponse& response) {
+            response.setContent(request.header("Cookie").value_or(""), "text/plain");
         });
-        http.Get("/private", [](const httplib::Request& request, httplib::Response& response) {
-            if (request.get_header_value("Authorization") != "Basic dXNlcjpwQHNz") {
+        server.get("/private", [](const LoopbackRequest& request, LoopbackResponse& response) {
+            if (request.header("Authorization").value_or("") != "Basic dXNlcjpwQHNz") {
                 response.status = 401;
                 return;
             }
-            response.set_content("secret", "text/plain");
+            response.setContent("secret", "text/plain");
         });
         server.start();
     }
@@ -504,8 +505,8 @@ TEST(URLRedirect, TheNextRequestFollowsTheStatusRules)
 TEST(URLConnectionSecurity, AnUntrustedCertificateIsRefused)
 {
     LoopbackServer server(LoopbackServer::Transport::SelfSignedTLS);
-    server.http().Get("/", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("should not be read", "text/plain");
+    server.get("/", [](const LoopbackRequest&, LoopbackResponse& response) {
+        response.setContent("should not be read", "text/plain");
     });
     server.start();
     Ref<HTTPURLResponse> response;

@@ -7,6 +7,8 @@
 
 using namespace fnd;
 using brenzo::testing::LoadRecorder;
+using brenzo::testing::LoopbackRequest;
+using brenzo::testing::LoopbackResponse;
 using brenzo::testing::LoopbackServer;
 using brenzo::testing::requestFor;
 
@@ -23,19 +25,19 @@ protected:
     {
         RunLoop::main();
         HTTPCookieStorage::shared()->deleteAllCookies();
-        auto redirect = [](const httplib::Request& request, httplib::Response& response) {
+        auto redirect = [](const LoopbackRequest& request, LoopbackResponse& response) {
             response.status = std::stoi(request.matches[1]);
-            response.set_header("Location", request.get_param_value("to"));
-            response.set_content("moved", "text/plain");
+            response.setHeader("Location", request.param("to"));
+            response.setContent("moved", "text/plain");
         };
-        m_site.http().Get(R"(/redirect/(\d+))", redirect);
-        m_site.http().Post(R"(/redirect/(\d+))", redirect);
-        auto echo = [](const httplib::Request& request, httplib::Response& response) {
-            response.set_content(request.method + " " + request.body, "text/plain");
+        m_site.get(R"(/redirect/(\d+))", redirect);
+        m_site.post(R"(/redirect/(\d+))", redirect);
+        auto echo = [](const LoopbackRequest& request, LoopbackResponse& response) {
+            response.setContent(request.method + " " + request.body, "text/plain");
         };
         for (auto* server : { &m_site, &m_elsewhere }) {
-            server->http().Get("/landing", echo);
-            server->http().Post("/landing", echo);
+            server->get("/landing", echo);
+            server->post("/landing", echo);
             server->start();
         }
     }

@@ -10,6 +10,7 @@
 #include "support/HttpForm.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace brenzo::testing {
 
@@ -27,7 +28,7 @@ public:
 };
 
 // What a peer receives as Basic authorisation, decoded.
-std::optional<std::string> basicCredentials(const RecordedRequest& request)
+std::optional<std::string> basicCredentials(const LoopbackRequest& request)
 {
     auto header = request.header("Authorization");
     auto credentials = header ? decodeBasicAuthorization(*header) : std::nullopt;
@@ -35,6 +36,29 @@ std::optional<std::string> basicCredentials(const RecordedRequest& request)
         return std::nullopt;
     return credentials->user + ":" + credentials->password;
 }
+
+// One bookmark service, as the shapes every such service shares drive it.
+struct BookmarkService {
+    std::string name;
+    std::shared_ptr<SHKSharer> (*create)();
+    std::string sharerId;
+    // The key of the stored user name.
+    std::string userKey;
+    // The share form's send button; nothing for a service that shares without the form.
+    std::optional<std::string> sendButton;
+};
+
+template<typename Sharer>
+std::shared_ptr<SHKSharer> createSharer()
+{
+    return SHKSharer::create<Sharer>();
+}
+
+const BookmarkService instapaper { "Instapaper", createSharer<SHKInstapaper>, "SHKInstapaper", "username", std::nullopt };
+const BookmarkService pinboard { "Pinboard", createSharer<SHKPinboard>, "SHKPinboard", "username", "Send to Pinboard" };
+const BookmarkService diigo { "Diigo", createSharer<SHKDiigo>, "SHKDiigo", "username", "Send to Diigo" };
+const BookmarkService readItLater { "ReadItLater", createSharer<SHKReadItLater>, "SHKReadItLater", "username", std::nullopt };
+const BookmarkService googleReader { "GoogleReader", createSharer<SHKGoogleReader>, "SHKGoogleReader", "email", "Send to Google Reader" };
 
 class BookmarkSharersTest : public ServiceSharerTest {
 protected:
@@ -56,6 +80,16 @@ protected:
     {
         SHK::setAuthValueForKeyForSharer(user, userKey, sharerId);
         SHK::setAuthValueForKeyForSharer(password, "password", sharerId);
+    }
+
+    // A sharer of the service with the link item and the recording delegate, its share started.
+    std::shared_ptr<SHKSharer> share(const BookmarkService& service)
+    {
+        auto sharer = service.create();
+        sharer->setItem(linkItem());
+        sharer->setShareDelegate(m_delegate);
+        sharer->share();
+        return sharer;
     }
 };
 
@@ -83,51 +117,154 @@ TEST_F(BookmarkSharersTest, InstapaperChecksTheLoginThenSavesTheLinkAtOnce)
     EXPECT_EQ(SHK::getAuthValueForKeyForSharer("password", "SHKInstapaper"), "pa:ss/w@rd");
 }
 
-TEST_F(BookmarkSharersTest, InstapaperRejectionsAndFailuresAreMappedByStatus)
+// A login the service refuses, through one reply after the other on the same form.
+struct LoginRefusals {
+    const BookmarkService* service;
+    std::string loginPath;
+    // Each reply, and the alert that says it.
+    std::vector<std::pair<PeerReply, std::string>> replies;
+};
+
+void PrintTo(const LoginRefusals& refusals, std::ostream* stream)
 {
-    reply("/api/authenticate", { 403, "", std::nullopt });
-    makeSharer<SHKInstapaper>(linkItem())->share();
-    logIn("joe", "wrong");
-    ASSERT_TRUE(waitFor(1, 1));
-    auto shown = takeAlerts();
-    reply("/api/authenticate", { 500, "", std::nullopt });
-    press("Login");
-    ASSERT_TRUE(waitFor(2, 2));
-    shown.push_back(takeAlerts().at(0));
-    EXPECT_EQ(shown, (std::vector<std::string> {
-                                "Login Error: Sorry, Instapaper did not accept your credentials. Please try again. [Close]",
-                                "Login Error: Sorry, Instapaper encountered an error. Please try again. [Close]",
-                            }));
-    EXPECT_EQ(events(), (std::vector<std::string> { "auth no", "auth no" }));
-    EXPECT_FALSE(SHK::getAuthValueForKeyForSharer("username", "SHKInstapaper"));
-    press("Cancel");
+    *stream << refusals.service->name;
+}
 
-    storeLogin("SHKInstapaper", "username", "joe", "secret");
+class BookmarkLoginRefusalTest : public BookmarkSharersTest, public ::testing::WithParamInterface<LoginRefusals> { };
+
+TEST_P(BookmarkLoginRefusalTest, EachRefusalIsSaidAndNothingIsStored)
+{
+    auto& refusals = GetParam();
+    share(*refusals.service);
+    std::vector<std::string> shown;
     std::vector<std::string> expected;
-    for (auto [status, message] : std::vector<std::pair<int, std::string>> {
-             { 500, "The service encountered an error. Please try again later." },
-             { 404, "There was a problem saving to Instapaper." },
-             { 401, "There was a problem saving to Instapaper." },
-             { 403, "Could not authenticate you. Please relogin. relogin" },
-         }) {
-        reply("/api/add", { status, "", std::nullopt });
+    for (auto& [peerReply, alert] : refusals.replies) {
+        reply(refusals.loginPath, peerReply);
         ASSERT_TRUE(waitForOneMoreRequest([&] {
-            makeSharer<SHKInstapaper>(linkItem())->share();
-            expected.insert(expected.end(), { "started", "failed: " + message });
-        }, 2)) << status;
-        if (status != 403) {
-            EXPECT_EQ(takeAlerts(), std::vector<std::string> { "Error: " + message + " [Close]" });
-        }
+            if (m_server.requestCount() == 0)
+                logIn("joe", "wrong");
+            else
+                press("Login");
+        }, 1)) << alert;
+        auto alerts = takeAlerts();
+        shown.insert(shown.end(), alerts.begin(), alerts.end());
+        expected.push_back(alert);
     }
-    EXPECT_EQ(std::vector<std::string>(events().begin() + 3, events().end()), expected);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(events(), std::vector<std::string>(refusals.replies.size(), "auth no"));
+    EXPECT_FALSE(SHK::getAuthValueForKeyForSharer(refusals.service->userKey, refusals.service->sharerId));
+    EXPECT_FALSE(SHK::getAuthValueForKeyForSharer("password", refusals.service->sharerId));
+}
 
-    // The rejected save asked for a new login, after which it is sent again.
+INSTANTIATE_TEST_SUITE_P(BookmarkServices, BookmarkLoginRefusalTest,
+    ::testing::Values(
+        LoginRefusals { &instapaper, "/api/authenticate", {
+            { { 403, "", std::nullopt }, "Login Error: Sorry, Instapaper did not accept your credentials. Please try again. [Close]" },
+            { { 500, "", std::nullopt }, "Login Error: Sorry, Instapaper encountered an error. Please try again. [Close]" },
+        } },
+        LoginRefusals { &pinboard, "/v1/posts/get", {
+            { { 401, "", std::nullopt }, "Login Error: Invalid email or password. [Close]" },
+            // A login check answered with a refusal stores nothing, whatever its status.
+            { { 200, "<result code=\"something went wrong\" />", std::nullopt }, "Login Error: Pinboard refused the login: something went wrong [Close]" },
+        } },
+        LoginRefusals { &diigo, "/api/v2/bookmarks", {
+            { { 401, "", std::nullopt }, "Login Error: Sorry, Diigo did not accept your credentials. Please try again. [Close]" },
+            { { 503, "", std::nullopt }, "Login Error: Sorry, Diigo encountered an error. Please try again. [Close]" },
+        } },
+        // Without the service's own text the failures still say why.
+        LoginRefusals { &readItLater, "/v2/auth", {
+            { { 401, "", std::nullopt }, "Login Error: Sorry, Read It Later did not accept your credentials. Please try again. [Close]" },
+            { { 403, "", std::nullopt }, "Login Error: Sorry, Read It Later did not accept your credentials. Please try again. [Close]" },
+            { { 503, "", std::nullopt }, "Login Error: Sorry, Read It Later encountered an error. Please try again. [Close]" },
+        } },
+        LoginRefusals { &googleReader, "/accounts/ClientLogin", {
+            { { 403, "Error=BadAuthentication\n", std::nullopt }, "Login Error: Incorrect username and password [Close]" },
+            { { 403, "Error=CaptchaRequired\nUrl=x\n", std::nullopt }, "Login Error: CaptchaRequired [Close]" },
+            { { 403, "Auth=a=b\n", std::nullopt }, "Login Error: There was an error logging into Google Reader [Close]" },
+        } }));
+
+// One save, sent with a stored login, and what the service's reply makes of it.
+struct SaveOutcome {
+    const BookmarkService* service;
+    std::string savePath;
+    PeerReply reply;
+    // The sharer's last report.
+    std::string outcome;
+    // Shown for a failure that needs no new login.
+    std::optional<std::string> alert;
+};
+
+void PrintTo(const SaveOutcome& save, std::ostream* stream)
+{
+    *stream << save.service->name << " " << save.reply.status << " \"" << save.reply.body << "\"";
+}
+
+class BookmarkSaveOutcomeTest : public BookmarkSharersTest, public ::testing::WithParamInterface<SaveOutcome> { };
+
+TEST_P(BookmarkSaveOutcomeTest, TheReplyDecidesTheOutcomeAndARejectedLoginAsksForANewOneAtOnce)
+{
+    auto& save = GetParam();
+    storeLogin(save.service->sharerId, save.service->userKey, "joe", "secret");
+    reply(save.savePath, save.reply);
+    ASSERT_TRUE(waitForOneMoreRequest([&] {
+        share(*save.service);
+        if (save.service->sendButton)
+            press(*save.service->sendButton);
+    }, 2));
+    EXPECT_EQ(requests().back().path, save.savePath);
+    EXPECT_EQ(events(), (std::vector<std::string> { "started", save.outcome }));
+    EXPECT_EQ(takeAlerts(), save.alert ? std::vector<std::string> { *save.alert } : std::vector<std::string> {});
+    if (save.outcome.ends_with(" relogin")) {
+        auto form = shownForm();
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->title(), "Login");
+    }
+}
+
+constexpr std::string_view relogin = "failed: Could not authenticate you. Please relogin. relogin";
+
+SaveOutcome failedWithAlert(const BookmarkService& service, std::string savePath, PeerReply reply, const std::string& message)
+{
+    return { &service, std::move(savePath), std::move(reply), "failed: " + message, "Error: " + message + " [Close]" };
+}
+
+INSTANTIATE_TEST_SUITE_P(BookmarkServices, BookmarkSaveOutcomeTest,
+    ::testing::Values(
+        // Instapaper answers by status alone.
+        failedWithAlert(instapaper, "/api/add", { 500, "", std::nullopt }, "The service encountered an error. Please try again later."),
+        failedWithAlert(instapaper, "/api/add", { 404, "", std::nullopt }, "There was a problem saving to Instapaper."),
+        failedWithAlert(instapaper, "/api/add", { 401, "", std::nullopt }, "There was a problem saving to Instapaper."),
+        SaveOutcome { &instapaper, "/api/add", { 403, "", std::nullopt }, std::string(relogin), std::nullopt },
+        // Pinboard saved only what it answers "done" for, whatever the status.
+        failedWithAlert(pinboard, "/v1/posts/add", { 500, "", std::nullopt }, "There was an error saving to Pinboard"),
+        SaveOutcome { &pinboard, "/v1/posts/add", { 401, "", std::nullopt }, std::string(relogin), std::nullopt },
+        failedWithAlert(pinboard, "/v1/posts/add", { 200, "<?xml version=\"1.0\"?>\n<result code=\"item already exists\" />", std::nullopt },
+            "There was an error saving to Pinboard: item already exists"),
+        failedWithAlert(pinboard, "/v1/posts/add", { 200, "<html><body>Welcome to the hotel's network</body></html>", std::nullopt }, "There was an error saving to Pinboard"),
+        failedWithAlert(pinboard, "/v1/posts/add", { 200, "", std::nullopt }, "There was an error saving to Pinboard"),
+        SaveOutcome { &pinboard, "/v1/posts/add", { 201, "<?xml version=\"1.0\"?>\n<result code=\"done\" />", std::nullopt }, "finished", std::nullopt },
+        // Diigo needs the bookmark named in its reply.
+        failedWithAlert(diigo, "/api/v2/bookmarks", { 200, "rate limited", std::nullopt }, "There was an error saving to Diigo"),
+        SaveOutcome { &diigo, "/api/v2/bookmarks", { 200, "", std::nullopt }, "finished", std::nullopt },
+        SaveOutcome { &diigo, "/api/v2/bookmarks", { 401, "", std::nullopt }, std::string(relogin), std::nullopt },
+        // Read It Later says why in a header field.
+        failedWithAlert(readItLater, "/v2/send", { 400, "", std::string("Missing 'url' & title") }, "Missing 'url' & title"),
+        SaveOutcome { &readItLater, "/v2/send", { 401, "", std::string("Bad login") }, std::string(relogin), std::nullopt }));
+
+TEST_F(BookmarkSharersTest, InstapaperSendsARejectedSaveAgainAfterTheNewLogin)
+{
+    storeLogin("SHKInstapaper", "username", "joe", "secret");
+    reply("/api/add", { 403, "", std::nullopt });
+    makeSharer<SHKInstapaper>(linkItem())->share();
+    ASSERT_TRUE(waitFor(1, 2));
+
     reply("/api/add", { 201, "", std::nullopt });
     reply("/api/authenticate", { 200, "", std::nullopt });
     logIn("joe", "better");
-    ASSERT_TRUE(waitFor(8, 14));
-    EXPECT_EQ(requests()[6].path, "/api/authenticate");
-    EXPECT_EQ(requests()[7].body.substr(requests()[7].body.find("&username=")), "&username=joe&password=better");
+    ASSERT_TRUE(waitFor(3, 5));
+    auto sent = requests();
+    EXPECT_EQ(sent[1].path, "/api/authenticate");
+    EXPECT_EQ(sent[2].body.substr(sent[2].body.find("&username=")), "&username=joe&password=better");
     EXPECT_EQ(std::vector<std::string>(events().end() - 3, events().end()), (std::vector<std::string> { "started", "auth yes", "finished" }));
 }
 
@@ -163,72 +300,6 @@ TEST_F(BookmarkSharersTest, PinboardSendsTheLoginAsBasicAuthorisationThatDecodes
     EXPECT_EQ(events(), (std::vector<std::string> { "auth yes", "started", "finished" }));
 }
 
-TEST_F(BookmarkSharersTest, PinboardFailuresAskForANewLoginOrNameTheService)
-{
-    reply("/v1/posts/get", { 401, "", std::nullopt });
-    makeSharer<SHKPinboard>(linkItem())->share();
-    logIn("joe", "wrong");
-    ASSERT_TRUE(waitFor(1, 1));
-    EXPECT_EQ(takeAlerts(), (std::vector<std::string> { "Login Error: Invalid email or password. [Close]" }));
-    press("Cancel");
-
-    storeLogin("SHKPinboard", "username", "joe", "secret");
-    for (int status : { 500, 401 }) {
-        reply("/v1/posts/add", { status, "", std::nullopt });
-        ASSERT_TRUE(waitForOneMoreRequest([&] {
-            makeSharer<SHKPinboard>(linkItem())->share();
-            press("Send to Pinboard");
-        }, 2)) << status;
-        if (status != 401)
-            takeAlerts();
-    }
-    EXPECT_EQ(std::vector<std::string>(events().begin() + 2, events().end()), (std::vector<std::string> {
-                                                                                   "started",
-                                                                                   "failed: There was an error saving to Pinboard",
-                                                                                   "started",
-                                                                                   "failed: Could not authenticate you. Please relogin. relogin",
-                                                                               }));
-    // The new login is asked for at once.
-    auto form = shownForm();
-    ASSERT_TRUE(form);
-    EXPECT_EQ(form->title(), "Login");
-}
-
-TEST_F(BookmarkSharersTest, PinboardSavedOnlyWhatItAnswersDoneForWhateverTheStatus)
-{
-    storeLogin("SHKPinboard", "username", "joe", "secret");
-    std::vector<std::pair<PeerReply, std::string>> cases = {
-        { { 200, "<?xml version=\"1.0\"?>\n<result code=\"item already exists\" />", std::nullopt }, "failed: There was an error saving to Pinboard: item already exists" },
-        { { 200, "<html><body>Welcome to the hotel's network</body></html>", std::nullopt }, "failed: There was an error saving to Pinboard" },
-        { { 200, "", std::nullopt }, "failed: There was an error saving to Pinboard" },
-        { { 201, "<?xml version=\"1.0\"?>\n<result code=\"done\" />", std::nullopt }, "finished" },
-    };
-    for (auto& [peerReply, outcome] : cases) {
-        reply("/v1/posts/add", peerReply);
-        ASSERT_TRUE(waitForOneMoreRequest([&] {
-            makeSharer<SHKPinboard>(linkItem())->share();
-            press("Send to Pinboard");
-        }, 2)) << peerReply.body;
-        EXPECT_EQ(events().back(), outcome) << peerReply.body;
-        auto alerts = takeAlerts();
-        if (outcome == "finished")
-            EXPECT_TRUE(alerts.empty());
-        else
-            EXPECT_EQ(alerts, std::vector<std::string> { "Error: " + outcome.substr(8) + " [Close]" });
-    }
-
-    // A login check answered with a refusal stores nothing, whatever its status.
-    SHK::removeAuthValueForKeyForSharer("username", "SHKPinboard");
-    SHK::removeAuthValueForKeyForSharer("password", "SHKPinboard");
-    reply("/v1/posts/get", { 200, "<result code=\"something went wrong\" />", std::nullopt });
-    events().clear();
-    makeSharer<SHKPinboard>(linkItem())->share();
-    ASSERT_TRUE(waitForOneMoreRequest([&] { logIn("joe", "wrong"); }, 1));
-    EXPECT_EQ(takeAlerts(), std::vector<std::string> { "Login Error: Pinboard refused the login: something went wrong [Close]" });
-    EXPECT_EQ(events(), std::vector<std::string> { "auth no" });
-    EXPECT_FALSE(SHK::getAuthValueForKeyForSharer("password", "SHKPinboard"));
-}
-
 TEST_F(BookmarkSharersTest, DiigoSendsItsKeyAndTheLoginAndNeedsTheBookmarkNamedInTheReply)
 {
     reply("/api/v2/bookmarks", { 200, "[]", std::nullopt });
@@ -252,44 +323,6 @@ TEST_F(BookmarkSharersTest, DiigoSendsItsKeyAndTheLoginAndNeedsTheBookmarkNamedI
     for (auto& request : sent)
         EXPECT_EQ(basicCredentials(request), "joe@example.com:" + std::string(trickyPassword)) << request.path;
     EXPECT_EQ(events(), (std::vector<std::string> { "auth yes", "started", "finished" }));
-
-    for (PeerReply saveReply : { PeerReply { 200, "rate limited", std::nullopt }, PeerReply { 200, "", std::nullopt }, PeerReply { 401, "", std::nullopt } }) {
-        reply("/api/v2/bookmarks", saveReply);
-        ASSERT_TRUE(waitForOneMoreRequest([&] {
-            makeSharer<SHKDiigo>(linkItem())->share();
-            press("Send to Diigo");
-        }, 2));
-        takeAlerts();
-    }
-    EXPECT_EQ(std::vector<std::string>(events().begin() + 3, events().end()), (std::vector<std::string> {
-                                                                                   "started",
-                                                                                   "failed: There was an error saving to Diigo",
-                                                                                   "started",
-                                                                                   "finished",
-                                                                                   "started",
-                                                                                   "failed: Could not authenticate you. Please relogin. relogin",
-                                                                               }));
-}
-
-TEST_F(BookmarkSharersTest, DiigoLoginRejectionsNameTheService)
-{
-    makeSharer<SHKDiigo>(linkItem())->share();
-    std::vector<std::string> shown;
-    for (int status : { 401, 503 }) {
-        reply("/api/v2/bookmarks", { status, "", std::nullopt });
-        ASSERT_TRUE(waitForOneMoreRequest([&] {
-            if (status == 401)
-                logIn("joe", "wrong");
-            else
-                press("Login");
-        }, 1));
-        auto alerts = takeAlerts();
-        shown.insert(shown.end(), alerts.begin(), alerts.end());
-    }
-    EXPECT_EQ(shown, (std::vector<std::string> {
-                                "Login Error: Sorry, Diigo did not accept your credentials. Please try again. [Close]",
-                                "Login Error: Sorry, Diigo encountered an error. Please try again. [Close]",
-                            }));
 }
 
 TEST_F(BookmarkSharersTest, ReadItLaterSharesWithoutTheFormAndQuotesTitleAndTags)
@@ -315,15 +348,6 @@ TEST_F(BookmarkSharersTest, ReadItLaterSharesWithoutTheFormAndQuotesTitleAndTags
     EXPECT_EQ(formValue(form, "new"), "{\"0\":{\"url\":\"http://example.org/app?id=1&b=2\",\"title\":\"Caf\xc3\xa9 & &quot;Co&quot;\"}}");
     EXPECT_EQ(formValue(form, "update_tags"), "{\"0\":{\"url\":\"http://example.org/app?id=1&b=2\",\"tags\":\"phones &quot;best&quot;\"}}");
     EXPECT_EQ(events(), (std::vector<std::string> { "started", "finished", "started", "finished" }));
-
-    reply("/v2/send", { 400, "", std::string("Missing 'url' & title") });
-    makeSharer<SHKReadItLater>(linkItem())->share();
-    ASSERT_TRUE(waitFor(3, 6));
-    reply("/v2/send", { 401, "", std::string("Bad login") });
-    makeSharer<SHKReadItLater>(linkItem())->share();
-    ASSERT_TRUE(waitFor(4, 8));
-    EXPECT_EQ(events()[5], "failed: Missing 'url' & title");
-    EXPECT_EQ(events()[7], "failed: Could not authenticate you. Please relogin. relogin");
 }
 
 TEST_F(BookmarkSharersTest, ReadItLaterLoginShowsTheServiceErrorAsItStands)
@@ -337,29 +361,6 @@ TEST_F(BookmarkSharersTest, ReadItLaterLoginShowsTheServiceErrorAsItStands)
     EXPECT_EQ(sent[0].path, "/v2/auth");
     EXPECT_EQ(sent[0].body, "apikey=ril-key&username=joe&password=pa%26ss");
     EXPECT_EQ(alertTexts(), (std::vector<std::string> { "Login Error: 100% wrong: %@ %d [Close]" }));
-}
-
-TEST_F(BookmarkSharersTest, ReadItLaterLoginFailuresWithoutTheServicesTextStillSayWhy)
-{
-    makeSharer<SHKReadItLater>(linkItem())->share();
-    std::vector<std::string> shown;
-    for (int status : { 401, 403, 503 }) {
-        reply("/v2/auth", { status, "", std::nullopt });
-        ASSERT_TRUE(waitForOneMoreRequest([&] {
-            if (m_server.requestCount() == 0)
-                logIn("joe", "wrong");
-            else
-                press("Login");
-        }, 1)) << status;
-        auto alerts = takeAlerts();
-        shown.insert(shown.end(), alerts.begin(), alerts.end());
-    }
-    EXPECT_EQ(shown, (std::vector<std::string> {
-                         "Login Error: Sorry, Read It Later did not accept your credentials. Please try again. [Close]",
-                         "Login Error: Sorry, Read It Later did not accept your credentials. Please try again. [Close]",
-                         "Login Error: Sorry, Read It Later encountered an error. Please try again. [Close]",
-                     }));
-    EXPECT_EQ(events(), (std::vector<std::string> { "auth no", "auth no", "auth no" }));
 }
 
 TEST_F(BookmarkSharersTest, GoogleReaderLogsInFetchesATokenAndPostsTheEscapedItem)
@@ -399,42 +400,21 @@ TEST_F(BookmarkSharersTest, GoogleReaderLogsInFetchesATokenAndPostsTheEscapedIte
     EXPECT_EQ(events(), (std::vector<std::string> { "auth yes", "started", "finished" }));
 }
 
-TEST_F(BookmarkSharersTest, GoogleReaderLoginErrorsAndRejectedTokens)
+// A stored login without a session logs in first; a rejected token asks for a new login that
+// resumes nothing.
+TEST_F(BookmarkSharersTest, GoogleReaderLogsInAgainForASessionAndARejectedTokenAsksForANewLogin)
 {
-    makeSharer<SHKGoogleReader>(linkItem())->share();
-    std::vector<std::string> shown;
-    for (auto loginReply : { "Error=BadAuthentication\n", "Error=CaptchaRequired\nUrl=x\n", "Auth=a=b\n" }) {
-        reply("/accounts/ClientLogin", { 403, loginReply, std::nullopt });
-        ASSERT_TRUE(waitForOneMoreRequest([&] {
-            if (m_server.requestCount() == 0)
-                logIn("joe", "wrong");
-            else
-                press("Login");
-        }, 1)) << loginReply;
-        auto alerts = takeAlerts();
-        shown.insert(shown.end(), alerts.begin(), alerts.end());
-    }
-    EXPECT_EQ(shown, (std::vector<std::string> {
-                                "Login Error: Incorrect username and password [Close]",
-                                "Login Error: CaptchaRequired [Close]",
-                                "Login Error: There was an error logging into Google Reader [Close]",
-                            }));
-
-    // A stored login without a session logs in first; a rejected token asks for a new login
-    // that resumes nothing.
     storeLogin("SHKGoogleReader", "email", "joe@example.com", "secret");
     reply("/accounts/ClientLogin", { 200, "Auth=auth2\n", std::nullopt });
     reply("/reader/api/0/token", { 401, "", std::nullopt });
     auto sharer = makeSharer<SHKGoogleReader>(linkItem());
     sharer->share();
-    auto count = m_server.requestCount();
     press("Send to Google Reader");
-    ASSERT_TRUE(waitFor(count + 2, events().size() + 3));
+    ASSERT_TRUE(waitFor(2, 3));
     auto sent = requests();
-    EXPECT_EQ(sent[count].body, "service=reader&source=Sharing-Brenzo%20%26%20Co-0.2.1&Email=joe%40example.com&Passwd=secret&accountType=GOOGLE");
-    EXPECT_EQ(sent[count + 1].path, "/reader/api/0/token");
-    EXPECT_EQ(std::vector<std::string>(events().end() - 3, events().end()),
-        (std::vector<std::string> { "started", "auth yes", "failed: Could not authenticate you. Please relogin. relogin" }));
+    EXPECT_EQ(sent[0].body, "service=reader&source=Sharing-Brenzo%20%26%20Co-0.2.1&Email=joe%40example.com&Passwd=secret&accountType=GOOGLE");
+    EXPECT_EQ(sent[1].path, "/reader/api/0/token");
+    EXPECT_EQ(events(), (std::vector<std::string> { "started", "auth yes", "failed: Could not authenticate you. Please relogin. relogin" }));
     EXPECT_EQ(sharer->pendingAction(), SHKSharer::PendingActionNone);
 }
 

@@ -17,6 +17,8 @@ using apache::thrift::TApplicationException;
 using apache::thrift::protocol::TProtocolException;
 using apache::thrift::transport::TTransportException;
 using brenzo::testing::EvernoteTestServer;
+using brenzo::testing::LoopbackRequest;
+using brenzo::testing::LoopbackResponse;
 using brenzo::testing::LoopbackServer;
 using brenzo::testing::RawHTTPPeer;
 
@@ -49,9 +51,9 @@ class CannedNoteStore : public ::testing::Test {
 protected:
     void answer(std::string reply, int status = 200)
     {
-        m_server.http().Post("/note/s1", [reply, status](const httplib::Request&, httplib::Response& response) {
+        m_server.post("/note/s1", [reply, status](const LoopbackRequest&, LoopbackResponse& response) {
             response.status = status;
-            response.set_content(reply, "application/x-thrift");
+            response.setContent(reply, "application/x-thrift");
         });
         m_server.start();
     }
@@ -143,9 +145,9 @@ TEST_F(CannedNoteStore, TruncatedAndBadlyVersionedRepliesFail)
     // Changed between calls while the server's threads read it.
     std::mutex replyLock;
     std::string reply;
-    m_server.http().Post("/note/s1", [&](const httplib::Request&, httplib::Response& response) {
+    m_server.post("/note/s1", [&](const LoopbackRequest&, LoopbackResponse& response) {
         std::lock_guard guard(replyLock);
-        response.set_content(reply, "application/x-thrift");
+        response.setContent(reply, "application/x-thrift");
     });
     m_server.start();
     auto answer = [&](std::string next) {
@@ -173,7 +175,7 @@ TEST(EvernoteRemoteCalls, AListCountTheReplyCannotHoldFailsBeforeAnythingIsAlloc
     for (uint32_t count : { 20'000'000u, 5'000u, 2u }) {
         LoopbackServer server;
         auto reply = notebookListClaiming(count);
-        server.http().Post("/note/s1", [reply](const httplib::Request&, httplib::Response& response) { response.set_content(reply, "application/x-thrift"); });
+        server.post("/note/s1", [reply](const LoopbackRequest&, LoopbackResponse& response) { response.setContent(reply, "application/x-thrift"); });
         server.start();
         if (count == 20'000'000u) {
             EXPECT_EQ(reply.size(), 30u);
@@ -230,10 +232,10 @@ TEST(EvernoteRemoteCalls, TransportFailuresSayWhatWentWrong)
 
     // The login goes in the body: it never follows the service elsewhere.
     LoopbackServer elsewhere;
-    elsewhere.http().Post(".*", [](const httplib::Request&, httplib::Response& response) { response.set_content("", "application/x-thrift"); });
+    elsewhere.post(".*", [](const LoopbackRequest&, LoopbackResponse& response) { response.setContent("", "application/x-thrift"); });
     elsewhere.start();
     LoopbackServer redirecting;
-    redirecting.http().Post("/edam/user", [&](const httplib::Request&, httplib::Response& response) { response.set_redirect(elsewhere.url("/edam/user"), 307); });
+    redirecting.post("/edam/user", [&](const LoopbackRequest&, LoopbackResponse& response) { response.setRedirect(elsewhere.url("/edam/user"), 307); });
     redirecting.start();
     EXPECT_EQ(failureOf(redirecting.url("/edam/user")).first, TTransportException::UNKNOWN);
     EXPECT_EQ(elsewhere.requestCount(), 0u);

@@ -7,15 +7,15 @@
 #include "platform/network/Reachability.h"
 #include "platform/security/Keychain.h"
 #include "platform/ui/EffectCapture.h"
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 #include "services/evernote/EvernoteNoteMarkup.h"
 #include "services/evernote/SHKEvernote.h"
 #include "services/evernote/SHKEvernoteItem.h"
 #include "sharing/core/MySHKConfigurator.h"
-#include "sharing/core/SHK.h"
 #include "sharing/core/SHKConfiguration.h"
-#include "sharing/core/SHKSharerDelegate.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKCustomFormController.h"
+#include "sharing/ui/SHKSharerDelegate.h"
 #include "support/LoopbackServer.h"
 #include "support/TemporaryDirectory.h"
 #include "support/TemporaryHome.h"
@@ -210,8 +210,8 @@ TEST_F(EvernoteSharerTest, APreparedNoteIsCompletedInPlaceAndOnlyWebPicturesAreD
 {
     auto jpeg = solidImage(32, 16)->jpegRepresentation(0.9);
     LoopbackServer pictures;
-    pictures.http().Get("/pic.jpg", [&](const httplib::Request&, httplib::Response& response) {
-        response.set_content(std::string(jpeg->asStringView()), "image/jpeg");
+    pictures.get("/pic.jpg", [&](const LoopbackRequest&, LoopbackResponse& response) {
+        response.setContent(std::string(jpeg->asStringView()), "image/jpeg");
     });
     pictures.start();
     TemporaryDirectory folder;
@@ -291,7 +291,7 @@ TEST_F(EvernoteSharerTest, SystemErrorsTransportFailuresAndAWrongLoginFail)
 
     m_delegate->events.clear();
     LoopbackServer broken;
-    broken.http().Post("/edam/note/s7", [](const httplib::Request&, httplib::Response& response) { response.status = 500; });
+    broken.post("/edam/note/s7", [](const LoopbackRequest&, LoopbackResponse& response) { response.status = 500; });
     broken.start();
     configure(broken.url("/edam/note/"));
     EXPECT_FALSE(send(SHKItem::createWithText("lost")));
@@ -310,7 +310,7 @@ TEST_F(EvernoteSharerTest, ANotebookListClaimingMoreThanTheReplyHoldsFailsTheSha
     // 30 bytes: the reply's name, then a list of 20,000,000 records and nothing more.
     std::string reply = std::string("\0\0\0\x0dlistNotebooks\x02\0\0\0\0\x0f\0\0\x0c\x01\x31\x2d\0", 30);
     LoopbackServer hostile;
-    hostile.http().Post("/edam/note/s7", [reply](const httplib::Request&, httplib::Response& response) { response.set_content(reply, "application/x-thrift"); });
+    hostile.post("/edam/note/s7", [reply](const LoopbackRequest&, LoopbackResponse& response) { response.setContent(reply, "application/x-thrift"); });
     hostile.start();
     configure(hostile.url("/edam/note/"));
     EXPECT_FALSE(send(SHKItem::createWithText("never stored")));
@@ -412,10 +412,10 @@ TEST_F(EvernoteLoginTest, OnlyARefusalFromTheUserStoreBlamesTheUserNameAndPasswo
 {
     // A host nobody answers at, a peer whose reply is not the service's, and one that answers 500.
     LoopbackServer wrongReplies;
-    wrongReplies.http().Post("/garbage", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(std::string("\x80\x01\x00\x02\x00\x00\x00\x0c" "checkVer", 16), "application/x-thrift");
+    wrongReplies.post("/garbage", [](const LoopbackRequest&, LoopbackResponse& response) {
+        response.setContent(std::string("\x80\x01\x00\x02\x00\x00\x00\x0c" "checkVer", 16), "application/x-thrift");
     });
-    wrongReplies.http().Post("/failing", [](const httplib::Request&, httplib::Response& response) { response.status = 500; });
+    wrongReplies.post("/failing", [](const LoopbackRequest&, LoopbackResponse& response) { response.status = 500; });
     wrongReplies.start();
     std::vector<std::pair<std::string, std::string>> cases = {
         { "http://127.0.0.1:" + std::to_string(LoopbackServer::closedPort()) + "/edam/user", "Evernote could not be reached." },

@@ -47,8 +47,8 @@ class FacebookDialogTest : public FacebookTest {
 protected:
     FacebookDialogTest()
     {
-        m_server.http().Get("/dialog/feed", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("<html><title>Post to Wall</title><a href='/help'>Help</a></html>", "text/html");
+        m_server.get("/dialog/feed", [](const LoopbackRequest&, LoopbackResponse& response) {
+            response.setContent("<html><title>Post to Wall</title><a href='/help'>Help</a></html>", "text/html");
         });
         startServer();
     }

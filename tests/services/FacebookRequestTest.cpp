@@ -166,23 +166,23 @@ protected:
     FacebookRequestLoadTest()
     {
         auto answer = [](int status, std::string body, std::string type) {
-            return [status, body, type](const httplib::Request&, httplib::Response& response) {
+            return [status, body, type](const LoopbackRequest&, LoopbackResponse& response) {
                 response.status = status;
-                response.set_content(body, type);
+                response.setContent(body, type);
             };
         };
-        m_server.http().Get("/ok-html", answer(200, "<html>fine</html>", "text/html"));
-        m_server.http().Get("/down", answer(500, "Internal error", "text/plain"));
-        m_server.http().Get("/bad-json", answer(400, "{\"error\":{\"code\":190}}", "application/json"));
-        m_server.http().Get("/me", answer(200, "{\"id\":\"7\"}", "application/json"));
-        m_elsewhere.http().Get(".*", answer(200, "{\"id\":\"elsewhere\"}", "application/json"));
-        m_elsewhere.http().Post(".*", answer(200, "{\"id\":\"elsewhere\"}", "application/json"));
+        m_server.get("/ok-html", answer(200, "<html>fine</html>", "text/html"));
+        m_server.get("/down", answer(500, "Internal error", "text/plain"));
+        m_server.get("/bad-json", answer(400, "{\"error\":{\"code\":190}}", "application/json"));
+        m_server.get("/me", answer(200, "{\"id\":\"7\"}", "application/json"));
+        m_elsewhere.get(".*", answer(200, "{\"id\":\"elsewhere\"}", "application/json"));
+        m_elsewhere.post(".*", answer(200, "{\"id\":\"elsewhere\"}", "application/json"));
         m_elsewhere.start();
-        auto moved = [this](const httplib::Request& request, httplib::Response& response) {
-            response.set_redirect(m_elsewhere.url("/me/feed"), request.method == "POST" ? 307 : 302);
+        auto moved = [this](const LoopbackRequest& request, LoopbackResponse& response) {
+            response.setRedirect(m_elsewhere.url("/me/feed"), request.method == "POST" ? 307 : 302);
         };
-        m_server.http().Get("/moved", moved);
-        m_server.http().Post("/moved", moved);
+        m_server.get("/moved", moved);
+        m_server.post("/moved", moved);
         startServer();
     }
 

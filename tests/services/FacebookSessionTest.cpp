@@ -36,23 +36,23 @@ class FacebookSessionTest : public FacebookTest {
 protected:
     FacebookSessionTest()
     {
-        m_server.http().Get("/me", [this](const httplib::Request& request, httplib::Response& response) {
+        m_server.get("/me", [this](const LoopbackRequest& request, LoopbackResponse& response) {
             m_calls.record(request);
-            response.set_header("Set-Cookie", "datr=abc; Path=/");
-            response.set_content("{\"id\":\"7\",\"name\":\"Ann\"}", "application/json");
+            response.setHeader("Set-Cookie", "datr=abc; Path=/");
+            response.setContent("{\"id\":\"7\",\"name\":\"Ann\"}", "application/json");
         });
-        m_server.http().Post("/me/feed", [this](const httplib::Request& request, httplib::Response& response) {
+        m_server.post("/me/feed", [this](const LoopbackRequest& request, LoopbackResponse& response) {
             m_calls.record(request);
             response.status = 400;
-            response.set_content("{\"error\":{\"type\":\"OAuthException\",\"code\":190}}", "application/json");
+            response.setContent("{\"error\":{\"type\":\"OAuthException\",\"code\":190}}", "application/json");
         });
-        m_server.http().Get("/method/users.getInfo", [this](const httplib::Request& request, httplib::Response& response) {
+        m_server.get("/method/users.getInfo", [this](const LoopbackRequest& request, LoopbackResponse& response) {
             m_calls.record(request);
-            response.set_content("[]", "application/json");
+            response.setContent("[]", "application/json");
         });
-        m_server.http().Get("/dialog/oauth", [this](const httplib::Request& request, httplib::Response& response) {
+        m_server.get("/dialog/oauth", [this](const LoopbackRequest& request, LoopbackResponse& response) {
             m_calls.record(request);
-            response.set_content("<html><title>Log in</title></html>", "text/html");
+            response.setContent("<html><title>Log in</title></html>", "text/html");
         });
         startServer();
     }
@@ -207,7 +207,7 @@ TEST_F(FacebookSessionTest, RequestsCarryTheSessionAndAFailureDropsIt)
     EXPECT_EQ(call.param("message"), "hello");
     EXPECT_EQ(call.contentType, "multipart/form-data; boundary=3i2ndDfv2rTHiSisAbouNdArYfORhtTPEefj3q2f");
     ASSERT_EQ(call.parts.count("message"), 1u);
-    EXPECT_EQ(call.parts.find("message")->second.content, "hello");
+    EXPECT_EQ(call.parts.find("message")->second.body, "hello");
 
     EXPECT_EQ(feed->state(), FBRequest::StateError);
     EXPECT_EQ(m_delegate->events, (std::vector<std::string> { "invalidated" }));

@@ -33,26 +33,26 @@ class FacebookSharerTest : public FacebookTest {
 protected:
     FacebookSharerTest()
     {
-        m_server.http().Get("/dialog/oauth", [this](const httplib::Request& request, httplib::Response& response) {
+        m_server.get("/dialog/oauth", [this](const LoopbackRequest& request, LoopbackResponse& response) {
             m_logins.record(request);
-            response.set_redirect(nextReply(m_loginRedirects, "fbconnect://success#access_token=DIALOGTOKEN&expires_in=3600"));
+            response.setRedirect(nextReply(m_loginRedirects, "fbconnect://success#access_token=DIALOGTOKEN&expires_in=3600"));
         });
-        m_server.http().Get("/dialog/feed", [this](const httplib::Request& request, httplib::Response& response) {
+        m_server.get("/dialog/feed", [this](const LoopbackRequest& request, LoopbackResponse& response) {
             m_feedDialogs.record(request);
-            response.set_redirect(nextReply(m_feedRedirects, "fbconnect://success?post_id=1"));
+            response.setRedirect(nextReply(m_feedRedirects, "fbconnect://success?post_id=1"));
         });
-        m_server.http().Post("/me/photos", [this](const httplib::Request& request, httplib::Response& response) {
+        m_server.post("/me/photos", [this](const LoopbackRequest& request, LoopbackResponse& response) {
             m_posts.record(request);
-            response.set_content("{\"id\":\"9\"}", "application/json");
+            response.setContent("{\"id\":\"9\"}", "application/json");
         });
-        m_server.http().Post("/me/feed", [this](const httplib::Request& request, httplib::Response& response) {
+        m_server.post("/me/feed", [this](const LoopbackRequest& request, LoopbackResponse& response) {
             m_posts.record(request);
             auto reply = nextReply(m_feedReplies, "{\"id\":\"10\"}");
             response.status = reply.find("error") == std::string::npos ? 200 : 400;
-            response.set_content(reply, "application/json");
+            response.setContent(reply, "application/json");
         });
-        m_server.http().Get("/me", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("{\"id\":\"7\",\"name\":\"Ann\",\"location\":null}", "application/json");
+        m_server.get("/me", [](const LoopbackRequest&, LoopbackResponse& response) {
+            response.setContent("{\"id\":\"7\",\"name\":\"Ann\",\"location\":null}", "application/json");
         });
         startServer();
         ui::Application::shared().setCanOpenScheme("fbauth", true);
@@ -183,13 +183,13 @@ TEST_F(FacebookSharerTest, PictureShareUploadsTheMultipartBodyWithTheToken)
     EXPECT_EQ(post.param("picture"), "<absent>");
     EXPECT_EQ(post.userAgent, "FacebookConnect");
     ASSERT_EQ(post.parts.count("caption"), 1u);
-    EXPECT_EQ(post.parts.find("caption")->second.content, "Our board");
+    EXPECT_EQ(post.parts.find("caption")->second.body, "Our board");
     EXPECT_EQ(post.parts.count("actions"), 1u);
     // The picture part has a file name and no field name.
     ASSERT_EQ(post.parts.count(""), 1u);
     auto& part = post.parts.find("")->second;
-    EXPECT_EQ(part.content_type, "image/png");
-    auto uploaded = gfx::Image::createWithData(*fnd::Data::create(part.content));
+    EXPECT_EQ(part.contentType, "image/png");
+    auto uploaded = gfx::Image::createWithData(*fnd::Data::create(part.body));
     ASSERT_TRUE(uploaded);
     EXPECT_EQ(uploaded->size(), picture->size());
     EXPECT_EQ(notifications(), (std::vector<std::string> { "SHKSendDidStartNotification", "SHKSendDidFinish" }));

@@ -8,10 +8,10 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ModalPanelRegistry.h"
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 #include "services/facebook/SHKFacebook.h"
 #include "sharing/core/MySHKConfigurator.h"
-#include "sharing/core/SHK.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/core/SHKConfiguration.h"
 #include "sharing/ui/SHKActivityIndicator.h"
 #include "support/ui/SimulatedDevice.h"
@@ -107,11 +107,14 @@ std::string ReceivedCall::param(const std::string& name) const
     return found == params.end() ? "<absent>" : found->second;
 }
 
-void CallLog::record(const httplib::Request& request)
+void CallLog::record(const LoopbackRequest& request)
 {
+    std::multimap<std::string, MultipartPart> parts;
+    for (auto& part : request.parts)
+        parts.emplace(part.name, part);
     std::lock_guard guard(m_lock);
-    m_calls.push_back({ request.method, request.path, request.params, request.files, request.get_header_value("User-Agent"),
-        request.get_header_value("Content-Type") });
+    m_calls.push_back({ request.method, request.path, request.params, std::move(parts), request.header("User-Agent").value_or(""),
+        request.header("Content-Type").value_or("") });
 }
 
 std::vector<ReceivedCall> CallLog::calls() const

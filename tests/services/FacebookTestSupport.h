@@ -55,12 +55,13 @@ private:
 
 // A picture of one colour.
 
-// What a route of the loopback server was sent, as cpp-httplib decoded it.
+// What a route of the loopback server was sent, as its HTTP library decoded it.
 struct ReceivedCall {
     std::string method;
     std::string path;
-    httplib::Params params;
-    httplib::MultipartFormDataMap parts;
+    LoopbackRequest::Parameters params;
+    // By name.
+    std::multimap<std::string, MultipartPart> parts;
     std::string userAgent;
     std::string contentType;
 
@@ -70,7 +71,7 @@ struct ReceivedCall {
 // Records every call of a route (from the server's thread) for the test to read.
 class CallLog {
 public:
-    void record(const httplib::Request&);
+    void record(const LoopbackRequest&);
     std::vector<ReceivedCall> calls() const;
     size_t count() const;
 

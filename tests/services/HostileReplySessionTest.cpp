@@ -160,7 +160,7 @@ TEST(HostileReplySession, ANoteStoreReplyClaimingMillionsOfNotebooksFailsTheShar
     // 30 bytes: the reply's name, then a list of 20,000,000 records and nothing more.
     std::string reply("\0\0\0\x0dlistNotebooks\x02\0\0\0\0\x0f\0\0\x0c\x01\x31\x2d\0", 30);
     LoopbackServer noteStore;
-    noteStore.http().Post("/edam/note/s7", [reply](const httplib::Request&, httplib::Response& response) { response.set_content(reply, "application/x-thrift"); });
+    noteStore.post("/edam/note/s7", [reply](const LoopbackRequest&, LoopbackResponse& response) { response.setContent(reply, "application/x-thrift"); });
     noteStore.start();
 
     auto session = runSession(evernoteShare, { { "evernote.userStore", service.userStoreURL() }, { "evernote.noteStore", noteStore.url("/edam/note/") } });

@@ -2,6 +2,7 @@
 #include "support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 namespace {
 
@@ -63,10 +64,10 @@ TEST(HttpFormTest, MultipartBodies)
     EXPECT_FALSE(decodeMultipart("preamble--B--", "B"));
 }
 
-TEST(HttpFormTest, RecordedRequestsCarryParsedParts)
+TEST(HttpFormTest, LoopbackRequestsCarryParsedParts)
 {
     LoopbackServer server;
-    server.http().Post("/upload", [](const httplib::Request&, httplib::Response& response) { response.status = 200; });
+    server.post("/upload", [](const LoopbackRequest&, LoopbackResponse& response) { response.status = 200; });
     server.start();
     httplib::Client client("127.0.0.1", server.port());
     httplib::MultipartFormDataItems items {

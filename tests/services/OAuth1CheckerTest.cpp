@@ -2,9 +2,12 @@
 #include "support/OAuth1Checker.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 namespace {
 
+using brenzo::testing::LoopbackRequest;
+using brenzo::testing::LoopbackResponse;
 using brenzo::testing::LoopbackServer;
 using brenzo::testing::OAuth1Checker;
 using brenzo::testing::OAuth1Request;
@@ -84,7 +87,7 @@ TEST(OAuth1CheckerTest, RefusesMalformedAuthorizations)
 TEST(OAuth1CheckerTest, ChecksWhatALoopbackServerRecorded)
 {
     LoopbackServer server;
-    server.http().Get("/photos", [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
+    server.get("/photos", [](const LoopbackRequest&, LoopbackResponse& response) { response.setContent("ok", "text/plain"); });
     server.start();
     httplib::Client client("127.0.0.1", server.port());
     // Header fields travel on one line.

@@ -4,7 +4,7 @@
 #include "platform/ui/Switch.h"
 #include "services/readability/SHKReadability.h"
 #include "sharing/core/MySHKConfigurator.h"
-#include "sharing/core/SHKOAuthSharer.h"
+#include "sharing/ui/SHKOAuthSharer.h"
 #include "support/HttpForm.h"
 #include "support/OAuth1Checker.h"
 
@@ -48,7 +48,7 @@ protected:
         sharer->share();
     }
 
-    static OAuth1Result checkSignature(const RecordedRequest& request, std::string_view secret)
+    static OAuth1Result checkSignature(const LoopbackRequest& request, std::string_view secret)
     {
         return OAuth1Checker(std::string(consumerSecret), std::string(secret)).check(OAuth1Request::from(request));
     }

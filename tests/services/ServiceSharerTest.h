@@ -6,10 +6,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PressFinder.h"
 #include "platform/ui/TableView.h"
-#include "services/ServiceEndpoints.h"
-#include "sharing/core/SHK.h"
-#include "sharing/core/SHKSharer.h"
-#include "sharing/core/SHKSharerDelegate.h"
+#include "services/common/ServiceEndpoints.h"
+#include "sharing/ui/SHK.h"
+#include "sharing/ui/SHKSharer.h"
+#include "sharing/ui/SHKSharerDelegate.h"
 #include "sharing/ui/SHKActivityIndicator.h"
 #include "sharing/ui/SHKFormController.h"
 #include "sharing/ui/SHKFormFieldCell.h"
@@ -42,7 +42,7 @@ protected:
     ServiceSharerTest(std::shared_ptr<const DefaultSHKConfigurator> configurator, std::vector<std::string> endpointKeys)
         : SharingScreenTest(std::move(configurator))
     {
-        auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+        auto handler = [this](const LoopbackRequest& request, LoopbackResponse& response) {
             PeerReply reply;
             {
                 std::lock_guard lock(m_repliesLock);
@@ -52,13 +52,13 @@ protected:
             }
             response.status = reply.status;
             if (reply.error)
-                response.set_header("X-Error", *reply.error);
-            response.set_content(reply.body, "text/plain");
+                response.setHeader("X-Error", *reply.error);
+            response.setContent(reply.body, "text/plain");
             if (reply.location)
-                response.set_redirect(*reply.location, reply.status >= 300 && reply.status < 400 ? reply.status : 302);
+                response.setRedirect(*reply.location, reply.status >= 300 && reply.status < 400 ? reply.status : 302);
         };
-        m_server.http().Get(".*", handler);
-        m_server.http().Post(".*", handler);
+        m_server.get(".*", handler);
+        m_server.post(".*", handler);
         m_server.start();
         std::map<std::string, std::string> overrides;
         for (auto& key : endpointKeys)
@@ -163,7 +163,7 @@ protected:
         return text + (indicator.subMessageLabel() ? indicator.subMessageLabel()->text() : "");
     }
 
-    std::vector<RecordedRequest> requests() const { return m_server.requests(); }
+    std::vector<LoopbackRequest> requests() const { return m_server.requests(); }
     std::vector<std::string>& events() { return m_delegate->events; }
 
 private:

@@ -42,8 +42,8 @@ protected:
     ServiceTransportTest()
         : ServiceSharerTest(std::make_shared<BookmarkKeys>(), { "instapaper", "pinboard", "diigo", "ril" })
     {
-        m_elsewhere.http().Get(".*", [](const httplib::Request&, httplib::Response& response) { response.set_content("Saved!", "text/plain"); });
-        m_elsewhere.http().Post(".*", [](const httplib::Request&, httplib::Response& response) { response.set_content("Saved!", "text/plain"); });
+        m_elsewhere.get(".*", [](const LoopbackRequest&, LoopbackResponse& response) { response.setContent("Saved!", "text/plain"); });
+        m_elsewhere.post(".*", [](const LoopbackRequest&, LoopbackResponse& response) { response.setContent("Saved!", "text/plain"); });
         m_elsewhere.start();
     }
 

@@ -26,19 +26,18 @@ public:
 
     TwitterFakeService()
     {
-        auto& http = m_server.http();
-        http.Post("/oauth/request_token", [this](const httplib::Request& request, httplib::Response& response) {
+        m_server.post("/oauth/request_token", [this](const LoopbackRequest& request, LoopbackResponse& response) {
             if (!verify(request, response, "").ok)
                 return;
-            response.set_content(std::string("oauth_token=") + requestToken + "&oauth_token_secret=" + requestTokenSecret, "text/plain");
+            response.setContent(std::string("oauth_token=") + requestToken + "&oauth_token_secret=" + requestTokenSecret, "text/plain");
         });
-        http.Get("/oauth/authorize", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("<html><head><title>Authorize Brenzo?</title></head><body><a href='/oauth/allow'>Allow</a></body></html>", "text/html");
+        m_server.get("/oauth/authorize", [](const LoopbackRequest&, LoopbackResponse& response) {
+            response.setContent("<html><head><title>Authorize Brenzo?</title></head><body><a href='/oauth/allow'>Allow</a></body></html>", "text/html");
         });
-        http.Get("/oauth/allow", [](const httplib::Request&, httplib::Response& response) {
-            response.set_redirect(std::string(callback) + "?oauth_token=" + requestToken + "&oauth_verifier=V");
+        m_server.get("/oauth/allow", [](const LoopbackRequest&, LoopbackResponse& response) {
+            response.setRedirect(std::string(callback) + "?oauth_token=" + requestToken + "&oauth_verifier=V");
         });
-        http.Post("/oauth/access_token", [this](const httplib::Request& request, httplib::Response& response) {
+        m_server.post("/oauth/access_token", [this](const LoopbackRequest& request, LoopbackResponse& response) {
             // xAuth asks without a request token.
             bool xAuth = request.body.find("x_auth_mode") != std::string::npos;
             if (!verify(request, response, xAuth ? "" : requestTokenSecret).ok)
@@ -46,44 +45,44 @@ public:
             std::lock_guard guard(m_lock);
             m_accessTokenForms.push_back(decodeForm(request.body));
             response.status = m_answers.accessTokenStatus;
-            response.set_content(m_answers.accessTokenReply, "text/plain");
+            response.setContent(m_answers.accessTokenReply, "text/plain");
         });
-        http.Post("/1/statuses/update.json", [this](const httplib::Request& request, httplib::Response& response) {
+        m_server.post("/1/statuses/update.json", [this](const LoopbackRequest& request, LoopbackResponse& response) {
             if (!verify(request, response, accessTokenSecret).ok)
                 return;
             std::lock_guard guard(m_lock);
             m_statuses.push_back(formValue(decodeForm(request.body), "status").value_or("<none>"));
             response.status = m_answers.statusReplyCode;
-            response.set_content(m_answers.statusReply, "application/json");
+            response.setContent(m_answers.statusReply, "application/json");
             if (!m_answers.nextStatusReplies.empty()) {
                 m_answers.statusReplyCode = m_answers.nextStatusReplies.front().first;
                 m_answers.statusReply = m_answers.nextStatusReplies.front().second;
                 m_answers.nextStatusReplies.erase(m_answers.nextStatusReplies.begin());
             }
         });
-        http.Get("/1/account/verify_credentials.json", [this](const httplib::Request& request, httplib::Response& response) {
+        m_server.get("/1/account/verify_credentials.json", [this](const LoopbackRequest& request, LoopbackResponse& response) {
             if (!verify(request, response, accessTokenSecret).ok)
                 return;
-            response.set_content(R"({"id":12,"screen_name":"brenzo","location":null,"status":{"text":"hi","place":null}})", "application/json");
+            response.setContent(R"({"id":12,"screen_name":"brenzo","location":null,"status":{"text":"hi","place":null}})", "application/json");
         });
-        http.Post(R"(/1/friendships/create/(.+)\.json)", [this](const httplib::Request& request, httplib::Response& response) {
+        m_server.post(R"(/1/friendships/create/(.+)\.json)", [this](const LoopbackRequest& request, LoopbackResponse& response) {
             if (!verify(request, response, accessTokenSecret).ok)
                 return;
             std::lock_guard guard(m_lock);
             m_follows.push_back(request.matches[1]);
-            response.set_content("{}", "application/json");
+            response.setContent("{}", "application/json");
         });
-        http.Get("/v3/shorten", [this](const httplib::Request&, httplib::Response& response) {
+        m_server.get("/v3/shorten", [this](const LoopbackRequest&, LoopbackResponse& response) {
             std::lock_guard guard(m_lock);
             response.status = m_answers.shortenerStatus;
-            response.set_content(m_answers.shortenerReply, "text/plain");
+            response.setContent(m_answers.shortenerReply, "text/plain");
         });
-        http.Post("/api/2/upload.xml", [this](const httplib::Request& request, httplib::Response& response) {
+        m_server.post("/api/2/upload.xml", [this](const LoopbackRequest& request, LoopbackResponse& response) {
             if (!verifyUpload(request, response))
                 return;
             std::lock_guard guard(m_lock);
             response.status = m_answers.uploadStatus;
-            response.set_content(m_answers.uploadReply, "application/xml");
+            response.setContent(m_answers.uploadReply, "application/xml");
         });
         m_server.start();
     }
@@ -142,12 +141,12 @@ public:
     }
 
 private:
-    static OAuth1Request requestFor(const httplib::Request& request, const std::string& address, const std::string& authorization)
+    static OAuth1Request requestFor(const LoopbackRequest& request, const std::string& address, const std::string& authorization)
     {
-        return { request.method, address, authorization, request.get_header_value("Content-Type"), request.body, true };
+        return { request.method, address, authorization, request.header("Content-Type").value_or(""), request.body, true };
     }
 
-    OAuth1Result check(const OAuth1Request& signedRequest, const std::string& tokenSecret, const std::string& what, httplib::Response& response)
+    OAuth1Result check(const OAuth1Request& signedRequest, const std::string& tokenSecret, const std::string& what, LoopbackResponse& response)
     {
         auto result = OAuth1Checker(consumerSecret, tokenSecret).check(signedRequest);
         std::lock_guard guard(m_lock);
@@ -159,42 +158,42 @@ private:
             return result;
         m_problems.push_back(what + ": " + result.reason);
         response.status = 401;
-        response.set_content(R"({"error":"Incorrect signature"})", "application/json");
+        response.setContent(R"({"error":"Incorrect signature"})", "application/json");
         return result;
     }
 
-    OAuth1Result verify(const httplib::Request& request, httplib::Response& response, const std::string& tokenSecret)
+    OAuth1Result verify(const LoopbackRequest& request, LoopbackResponse& response, const std::string& tokenSecret)
     {
-        auto signedRequest = requestFor(request, m_server.url(request.target), request.get_header_value("Authorization"));
+        auto signedRequest = requestFor(request, m_server.url(request.target), request.header("Authorization").value_or(""));
         return check(signedRequest, tokenSecret, request.method + " " + request.path, response);
     }
 
     // OAuth Echo: the upload is signed for the picture host, and carries the API's own signed
     // request for the account, which the host replays to learn who is asking.
-    bool verifyUpload(const httplib::Request& request, httplib::Response& response)
+    bool verifyUpload(const LoopbackRequest& request, LoopbackResponse& response)
     {
         auto provider = m_server.url("/1/account/verify_credentials.json");
-        if (request.get_header_value("X-Auth-Service-Provider") != provider) {
+        if (request.header("X-Auth-Service-Provider").value_or("") != provider) {
             std::lock_guard guard(m_lock);
-            m_problems.push_back("upload names provider " + request.get_header_value("X-Auth-Service-Provider"));
+            m_problems.push_back("upload names provider " + request.header("X-Auth-Service-Provider").value_or(""));
         }
-        OAuth1Request echoed { "GET", provider, request.get_header_value("X-Verify-Credentials-Authorization"), "", "", true };
+        OAuth1Request echoed { "GET", provider, request.header("X-Verify-Credentials-Authorization").value_or(""), "", "", true };
         auto echoedResult = check(echoed, accessTokenSecret, "echoed credentials", response);
         if (!echoedResult.ok)
             return false;
         auto uploadResult = verify(request, response, accessTokenSecret);
         if (!uploadResult.ok)
             return false;
-        auto media = request.get_file_value("media");
-        auto message = request.get_file_value("message");
+        auto* media = findPart(request.parts, "media");
+        auto* message = findPart(request.parts, "message");
         std::lock_guard guard(m_lock);
         for (auto* result : { &echoedResult, &uploadResult }) {
             if (result->realm != m_server.url("/"))
                 m_problems.push_back("signed without the API realm: " + result->realm.value_or("<none>"));
         }
-        if (media.filename != "upload.jpg" || media.content_type != "image/jpg" || media.content.substr(0, 2) != "\xFF\xD8")
-            m_problems.push_back("upload media part: " + media.filename + " " + media.content_type);
-        m_uploadMessages.push_back(message.content);
+        if (!media || media->filename != "upload.jpg" || media->contentType != "image/jpg" || media->body.substr(0, 2) != "\xFF\xD8")
+            m_problems.push_back("upload media part: " + (media ? media->filename.value_or("") + " " + media->contentType : std::string("missing")));
+        m_uploadMessages.push_back(message ? message->body : std::string());
         return true;
     }
 

@@ -3,7 +3,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/WebView.h"
-#include "sharing/core/SHKSharerClass.h"
+#include "sharing/ui/SHKSharerClass.h"
 #include "sharing/ui/SHKFormController.h"
 #include "sharing/ui/SHKFormControllerLargeTextField.h"
 #include "sharing/ui/SHKFormFieldCell.h"
@@ -104,11 +104,11 @@ TEST_F(TwitterSharerTest, EmptyCallbackAddressNeverEndsTheWebLogin)
 TEST_F(TwitterSharerTest, APINPageFromTheAPIHostOfTheEndpointsMeansNoCallbackIsSetUp)
 {
     LoopbackServer api;
-    api.http().Post("/oauth/request_token", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("oauth_token=RT&oauth_token_secret=RTS", "text/plain");
+    api.post("/oauth/request_token", [](const LoopbackRequest&, LoopbackResponse& response) {
+        response.setContent("oauth_token=RT&oauth_token_secret=RTS", "text/plain");
     });
-    api.http().Get("/oauth/authorize", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("<html><body><div id='oauth_pin'>1234</div></body></html>", "text/html");
+    api.get("/oauth/authorize", [](const LoopbackRequest&, LoopbackResponse& response) {
+        response.setContent("<html><body><div id='oauth_pin'>1234</div></body></html>", "text/html");
     });
     api.start();
     ASSERT_FALSE(ServiceEndpoints::shared().apply({ { "tw.api", api.url("") } }));
@@ -221,11 +221,11 @@ TEST_F(TwitterSharerTest, RejectedLoginWhileSendingAsksForANewLoginThenSendsAgai
 TEST_F(TwitterSharerTest, AStatusUpdateRedirectedToAnotherSiteIsAFailureNotSaved)
 {
     LoopbackServer elsewhere;
-    elsewhere.http().Get(".*", [](const httplib::Request&, httplib::Response& response) { response.set_content(R"({"id":1})", "application/json"); });
+    elsewhere.get(".*", [](const LoopbackRequest&, LoopbackResponse& response) { response.setContent(R"({"id":1})", "application/json"); });
     elsewhere.start();
     LoopbackServer redirecting;
-    redirecting.http().Post("/1/statuses/update.json", [&](const httplib::Request&, httplib::Response& response) {
-        response.set_redirect(elsewhere.url("/1/statuses/update.json"), 302);
+    redirecting.post("/1/statuses/update.json", [&](const LoopbackRequest&, LoopbackResponse& response) {
+        response.setRedirect(elsewhere.url("/1/statuses/update.json"), 302);
     });
     redirecting.start();
     ServiceEndpoints::shared().apply({ { "tw.api", redirecting.url("") } });

@@ -6,11 +6,11 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/NavigationController.h"
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 #include "services/twitter/SHKTwitter.h"
 #include "sharing/core/MySHKConfigurator.h"
-#include "sharing/core/SHK.h"
-#include "sharing/core/SHKSharerDelegate.h"
+#include "sharing/ui/SHK.h"
+#include "sharing/ui/SHKSharerDelegate.h"
 #include "sharing/ui/SHKOAuthView.h"
 
 #include <functional>

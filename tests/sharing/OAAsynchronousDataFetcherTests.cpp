@@ -16,6 +16,8 @@
 #include <new>
 
 using brenzo::testing::FixedOAuthMoment;
+using brenzo::testing::LoopbackRequest;
+using brenzo::testing::LoopbackResponse;
 using brenzo::testing::LoopbackServer;
 
 namespace {
@@ -54,14 +56,14 @@ class OAAsynchronousDataFetcherTest : public ::testing::Test {
 protected:
     OAAsynchronousDataFetcherTest()
     {
-        m_server.http().Get(R"(/status/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+        m_server.get(R"(/status/(\d+))", [](const LoopbackRequest& request, LoopbackResponse& response) {
             response.status = std::stoi(request.matches[1]);
-            response.set_content("status " + std::string(request.matches[1]), "text/plain");
+            response.setContent("status " + std::string(request.matches[1]), "text/plain");
         });
-        m_server.http().Get("/slow", [this](const httplib::Request&, httplib::Response& response) {
+        m_server.get("/slow", [this](const LoopbackRequest&, LoopbackResponse& response) {
             m_slowRequestArrived = true;
             m_server.waitUntilReleased(std::chrono::seconds(5));
-            response.set_content("late", "text/plain");
+            response.setContent("late", "text/plain");
         });
         m_server.start();
     }
@@ -144,10 +146,10 @@ TEST_F(OAAsynchronousDataFetcherTest, TransportFailureGoesToFailWithTheError)
 TEST_F(OAAsynchronousDataFetcherTest, ARedirectToAnotherSiteGoesToFail)
 {
     LoopbackServer elsewhere;
-    elsewhere.http().Get(".*", [](const httplib::Request&, httplib::Response& response) { response.set_content("oauth_token=theirs", "text/plain"); });
+    elsewhere.get(".*", [](const LoopbackRequest&, LoopbackResponse& response) { response.setContent("oauth_token=theirs", "text/plain"); });
     elsewhere.start();
     LoopbackServer service;
-    service.http().Get("/moved", [&](const httplib::Request&, httplib::Response& response) { response.set_redirect(elsewhere.url("/token"), 302); });
+    service.get("/moved", [&](const LoopbackRequest&, LoopbackResponse& response) { response.setRedirect(elsewhere.url("/token"), 302); });
     service.start();
     auto moved = [&] {
         return OAMutableURLRequest::createWithURL(fnd::URL::create(service.url("/moved")), OAConsumer::createWithKeySecret("key", "secret"));

@@ -2,8 +2,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/String.h"
 #include "platform/network/Reachability.h"
-#include "sharing/core/SHK.h"
 #include "sharing/reachability/Reachability.h"
+#include "sharing/ui/SHK.h"
 #include "support/VirtualTime.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sharing/core/SHKSharer.h"
-#include "sharing/core/SHKSharerDelegate.h"
+#include "sharing/ui/SHKSharer.h"
+#include "sharing/ui/SHKSharerDelegate.h"
 
 #include <string>
 #include <vector>

@@ -30,9 +30,9 @@ TEST(SHKDeleteCookiesForURLTests, OnlyTheCookiesOfThatHostGo)
     auto storage = fnd::HTTPCookieStorage::shared();
     storage->deleteAllCookies();
     brenzo::testing::LoopbackServer server;
-    server.http().Get("/login", [](const httplib::Request&, httplib::Response& response) {
-        response.set_header("Set-Cookie", "session=abc; Path=/");
-        response.set_content("ok", "text/plain");
+    server.get("/login", [](const brenzo::testing::LoopbackRequest&, brenzo::testing::LoopbackResponse& response) {
+        response.setHeader("Set-Cookie", "session=abc; Path=/");
+        response.setContent("ok", "text/plain");
     });
     server.start();
     auto port = std::to_string(server.port());

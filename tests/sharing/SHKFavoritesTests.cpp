@@ -4,7 +4,7 @@
 #include "platform/foundation/String.h"
 #include "platform/foundation/UserDefaults.h"
 #include "sharing/core/KeychainStore.h"
-#include "sharing/core/SHK.h"
+#include "sharing/ui/SHK.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationItem.h"
-#include "sharing/core/SHK.h"
-#include "sharing/core/SHKSharer.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKCustomFormControllerLargeTextField.h"
+#include "sharing/ui/SHKSharer.h"
 
 namespace brenzo::testing {
 

@@ -11,7 +11,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PressFinder.h"
 #include "platform/ui/TableView.h"
-#include "sharing/core/SHK.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKActivityIndicator.h"
 #include "sharing/ui/SHKCustomFormController.h"
 #include "sharing/ui/SHKFormFieldCell.h"

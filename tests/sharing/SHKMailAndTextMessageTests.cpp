@@ -3,8 +3,8 @@
 
 #include "platform/messaging/MailComposeViewController.h"
 #include "platform/messaging/MessageComposeViewController.h"
-#include "sharing/core/SHKMailComposeViewController.h"
-#include "sharing/core/SHKMessageComposeViewController.h"
+#include "sharing/ui/SHKMailComposeViewController.h"
+#include "sharing/ui/SHKMessageComposeViewController.h"
 #include "sharing/sharers/SHKMail.h"
 #include "sharing/sharers/SHKRegisterSharers.h"
 #include "sharing/sharers/SHKTextMessage.h"

@@ -11,21 +11,24 @@
 #include "platform/ui/ModalPanelRegistry.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/NavigationController.h"
-#include "sharing/core/SHK.h"
-#include "sharing/core/SHKOAuthSharer.h"
-#include "sharing/core/SHKSharerDelegate.h"
+#include "sharing/ui/SHK.h"
+#include "sharing/ui/SHKOAuthSharer.h"
+#include "sharing/ui/SHKSharerDelegate.h"
 #include "sharing/oauth/OAAsynchronousDataFetcher.h"
 #include "sharing/oauth/OAConsumer.h"
 #include "sharing/oauth/OAMutableURLRequest.h"
 #include "sharing/oauth/OAToken.h"
 #include "sharing/ui/SHKActivityIndicator.h"
 #include "sharing/ui/SHKOAuthView.h"
+#include "support/HttpForm.h"
 #include "support/LoopbackServer.h"
 
 #include <algorithm>
 #include <map>
 #include <mutex>
 
+using brenzo::testing::LoopbackRequest;
+using brenzo::testing::LoopbackResponse;
 using brenzo::testing::LoopbackServer;
 using brenzo::testing::SharingScreenTest;
 
@@ -87,19 +90,17 @@ struct SignedCall {
     std::string timestamp;
 };
 
-SignedCall checkSignature(const httplib::Request& request, const std::string& address, const std::string& consumerSecret,
+SignedCall checkSignature(const LoopbackRequest& request, const std::string& address, const std::string& consumerSecret,
     const std::string& tokenSecret)
 {
-    auto fields = headerParameters(request.get_header_value("Authorization"));
+    auto fields = headerParameters(request.header("Authorization").value_or(""));
     ParameterList signedParameters;
     for (auto& field : fields) {
         if (field.first != "realm" && field.first != "oauth_signature")
             signedParameters.push_back(field);
     }
-    if (request.get_header_value("Content-Type") == "application/x-www-form-urlencoded") {
-        httplib::Params body;
-        httplib::detail::parse_query_text(request.body, body);
-        for (auto& [name, value] : body)
+    if (request.header("Content-Type").value_or("") == "application/x-www-form-urlencoded") {
+        for (auto& [name, value] : brenzo::testing::decodeForm(request.body))
             signedParameters.emplace_back(name, value);
     }
     std::vector<std::pair<std::string, std::string>> encoded;
@@ -127,29 +128,28 @@ public:
 
     OAuthService()
     {
-        auto& http = m_server.http();
-        http.Post("/oauth/request_token", [this](const httplib::Request& request, httplib::Response& response) {
+        m_server.post("/oauth/request_token", [this](const LoopbackRequest& request, LoopbackResponse& response) {
             std::lock_guard guard(m_lock);
-            response.set_header("Set-Cookie", "api=1; Path=/");
+            response.setHeader("Set-Cookie", "api=1; Path=/");
             auto call = verify(request, "/oauth/request_token", "", response);
             if (!call.token.empty())
                 m_problems.push_back("request token asked with a token");
             if (!call.valid)
                 return;
             response.status = m_answers.requestTokenStatus;
-            response.set_content(m_answers.requestTokenReply, "text/plain");
+            response.setContent(m_answers.requestTokenReply, "text/plain");
         });
-        http.Get("/oauth/authorize", [this](const httplib::Request& request, httplib::Response& response) {
+        m_server.get("/oauth/authorize", [this](const LoopbackRequest& request, LoopbackResponse& response) {
             std::lock_guard guard(m_lock);
-            m_authorizedToken = request.get_param_value("oauth_token");
-            response.set_header("Set-Cookie", "login=secret; Path=/");
-            response.set_content("<html><head><title>Allow?</title></head><body><a href='/oauth/allow'>Allow</a></body></html>", "text/html");
+            m_authorizedToken = request.param("oauth_token");
+            response.setHeader("Set-Cookie", "login=secret; Path=/");
+            response.setContent("<html><head><title>Allow?</title></head><body><a href='/oauth/allow'>Allow</a></body></html>", "text/html");
         });
-        http.Get("/oauth/allow", [this](const httplib::Request&, httplib::Response& response) {
+        m_server.get("/oauth/allow", [this](const LoopbackRequest&, LoopbackResponse& response) {
             std::lock_guard guard(m_lock);
-            response.set_redirect(std::string(callback) + "?" + m_answers.callbackQuery);
+            response.setRedirect(std::string(callback) + "?" + m_answers.callbackQuery);
         });
-        http.Post("/oauth/access_token", [this](const httplib::Request& request, httplib::Response& response) {
+        m_server.post("/oauth/access_token", [this](const LoopbackRequest& request, LoopbackResponse& response) {
             std::lock_guard guard(m_lock);
             auto secret = m_answers.refreshing ? std::string("ATS") : std::string("RTS");
             auto call = verify(request, "/oauth/access_token", secret, response);
@@ -157,17 +157,17 @@ public:
             if (!call.valid)
                 return;
             response.status = m_answers.accessTokenStatus;
-            response.set_content(m_answers.accessTokenReply, "text/plain");
+            response.setContent(m_answers.accessTokenReply, "text/plain");
         });
-        http.Post("/update", [this](const httplib::Request& request, httplib::Response& response) {
+        m_server.post("/update", [this](const LoopbackRequest& request, LoopbackResponse& response) {
             std::lock_guard guard(m_lock);
             auto call = verify(request, "/update", "ATS", response);
             if (!call.valid)
                 return;
             if (call.token != "AT")
                 m_problems.push_back("update signed with token " + call.token);
-            m_updates.push_back(request.get_param_value("status"));
-            response.set_content("{}", "application/json");
+            m_updates.push_back(request.param("status"));
+            response.setContent("{}", "application/json");
         });
         m_server.start();
     }
@@ -225,13 +225,13 @@ public:
 
 private:
     // Answers 401 itself when the signature does not hold.
-    SignedCall verify(const httplib::Request& request, const std::string& path, const std::string& tokenSecret, httplib::Response& response)
+    SignedCall verify(const LoopbackRequest& request, const std::string& path, const std::string& tokenSecret, LoopbackResponse& response)
     {
         auto call = checkSignature(request, m_server.url(path), m_answers.secretOfConsumer, tokenSecret);
         if (!call.valid) {
-            m_problems.push_back("bad signature on " + path + ": " + request.get_header_value("Authorization"));
+            m_problems.push_back("bad signature on " + path + ": " + request.header("Authorization").value_or(""));
             response.status = 401;
-            response.set_content("oauth_problem=signature_invalid", "text/plain");
+            response.setContent("oauth_problem=signature_invalid", "text/plain");
         }
         return call;
     }

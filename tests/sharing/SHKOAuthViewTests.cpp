@@ -4,7 +4,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
-#include "sharing/core/SHK.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKOAuthView.h"
 #include "sharing/ui/SHKOAuthViewDelegate.h"
 #include "support/LoopbackServer.h"
@@ -14,6 +14,8 @@
 
 #include <atomic>
 
+using brenzo::testing::LoopbackRequest;
+using brenzo::testing::LoopbackResponse;
 using brenzo::testing::LoopbackServer;
 using brenzo::testing::VirtualTime;
 
@@ -57,20 +59,20 @@ class SHKOAuthViewTest : public ::testing::Test {
 protected:
     SHKOAuthViewTest()
     {
-        m_server.http().Get("/authorize", [](const httplib::Request& request, httplib::Response& response) {
-            response.set_redirect("http://callback.test/cb?oauth_token=" + request.get_param_value("next_token") + "&oauth_verifier=v");
+        m_server.get("/authorize", [](const LoopbackRequest& request, LoopbackResponse& response) {
+            response.setRedirect("http://callback.test/cb?oauth_token=" + request.param("next_token") + "&oauth_verifier=v");
         });
-        m_server.http().Get("/page", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("<html><head><title>Log in</title></head><body><a href='/authorize?next_token=a%252Fb'>Allow</a></body></html>",
+        m_server.get("/page", [](const LoopbackRequest&, LoopbackResponse& response) {
+            response.setContent("<html><head><title>Log in</title></head><body><a href='/authorize?next_token=a%252Fb'>Allow</a></body></html>",
                 "text/html");
         });
-        m_server.http().Get("/pin", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("<html><body><div id='oauth_pin'>1234</div></body></html>", "text/html");
+        m_server.get("/pin", [](const LoopbackRequest&, LoopbackResponse& response) {
+            response.setContent("<html><body><div id='oauth_pin'>1234</div></body></html>", "text/html");
         });
-        m_server.http().Get("/slow", [this](const httplib::Request&, httplib::Response& response) {
+        m_server.get("/slow", [this](const LoopbackRequest&, LoopbackResponse& response) {
             m_slowRequestArrived = true;
             m_server.waitUntilReleased(std::chrono::seconds(5));
-            response.set_content("<html></html>", "text/html");
+            response.setContent("<html></html>", "text/html");
         });
         m_server.start();
     }

@@ -4,7 +4,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/String.h"
 #include "platform/graphics/Image.h"
-#include "sharing/core/SHK.h"
+#include "sharing/ui/SHK.h"
 #include "support/VirtualTime.h"
 
 #include <gtest/gtest.h>

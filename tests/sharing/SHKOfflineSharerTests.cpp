@@ -6,10 +6,10 @@
 #include "platform/foundation/String.h"
 #include "platform/graphics/Image.h"
 #include "platform/runtime/ClassRegistry.h"
-#include "sharing/core/SHK.h"
-#include "sharing/core/SHKOfflineSharer.h"
-#include "sharing/core/SHKSharer.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKActivityIndicator.h"
+#include "sharing/ui/SHKOfflineSharer.h"
+#include "sharing/ui/SHKSharer.h"
 
 #include <algorithm>
 

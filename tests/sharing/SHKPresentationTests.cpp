@@ -9,9 +9,9 @@
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
-#include "sharing/core/SHK.h"
-#include "sharing/core/SHKMailComposeViewController.h"
-#include "sharing/core/SHKMessageComposeViewController.h"
+#include "sharing/ui/SHK.h"
+#include "sharing/ui/SHKMailComposeViewController.h"
+#include "sharing/ui/SHKMessageComposeViewController.h"
 #include "support/VirtualTime.h"
 
 #include <gtest/gtest.h>

@@ -12,6 +12,8 @@
 
 #include <new>
 
+using brenzo::testing::LoopbackRequest;
+using brenzo::testing::LoopbackResponse;
 using brenzo::testing::LoopbackServer;
 using brenzo::testing::RawHTTPPeer;
 
@@ -40,22 +42,21 @@ class SHKRequestTest : public ::testing::Test {
 protected:
     SHKRequestTest()
     {
-        auto& http = m_server.http();
-        http.Post("/status/(\\d+)", [](const httplib::Request& request, httplib::Response& response) {
+        m_server.post("/status/(\\d+)", [](const LoopbackRequest& request, LoopbackResponse& response) {
             response.status = std::stoi(request.matches[1]);
-            response.set_header("X-Error", "reason " + request.matches[1].str());
+            response.setHeader("X-Error", "reason " + request.matches[1]);
             if (response.status != 304)
-                response.set_content("reply " + request.matches[1].str(), "text/plain");
+                response.setContent("reply " + request.matches[1], "text/plain");
         });
-        http.Get("/status/(\\d+)", [](const httplib::Request& request, httplib::Response& response) {
+        m_server.get("/status/(\\d+)", [](const LoopbackRequest& request, LoopbackResponse& response) {
             response.status = std::stoi(request.matches[1]);
-            response.set_content("got " + request.matches[1].str(), "text/plain");
+            response.setContent("got " + request.matches[1], "text/plain");
         });
-        http.Get("/binary", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(std::string("\xff\xfe\x80 not text", 12), "application/octet-stream");
+        m_server.get("/binary", [](const LoopbackRequest&, LoopbackResponse& response) {
+            response.setContent(std::string("\xff\xfe\x80 not text", 12), "application/octet-stream");
         });
-        http.Get("/error.xml", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("<?xml version=\"1.0\"?>\n<hash>\n  <request>/1/statuses/update.xml</request>\n  <error code=\"187\">Status is a duplicate.</error>\n</hash>\n",
+        m_server.get("/error.xml", [](const LoopbackRequest&, LoopbackResponse& response) {
+            response.setContent("<?xml version=\"1.0\"?>\n<hash>\n  <request>/1/statuses/update.xml</request>\n  <error code=\"187\">Status is a duplicate.</error>\n</hash>\n",
                 "application/xml");
         });
         m_server.start();

@@ -17,10 +17,10 @@
 #include "platform/ui/TableView.h"
 #include "sharing/core/KeychainStore.h"
 #include "sharing/core/MySHKConfigurator.h"
-#include "sharing/core/SHK.h"
-#include "sharing/core/SHKSharer.h"
+#include "sharing/ui/SHK.h"
+#include "sharing/ui/SHKSharer.h"
 #include "sharing/core/SHKRequest.h"
-#include "sharing/core/SHKSharerDelegate.h"
+#include "sharing/ui/SHKSharerDelegate.h"
 #include "sharing/ui/SHKActivityIndicator.h"
 #include "sharing/ui/SHKCustomFormController.h"
 #include "sharing/ui/SHKFormFieldCell.h"
@@ -616,9 +616,9 @@ public:
 TEST_F(SHKSharerTest, ASharerWaitingForItsRequestNeedsNoOtherOwner)
 {
     brenzo::testing::LoopbackServer server;
-    server.http().Post("/add", [](const httplib::Request& request, httplib::Response& response) {
+    server.post("/add", [](const brenzo::testing::LoopbackRequest& request, brenzo::testing::LoopbackResponse& response) {
         response.status = request.body == "text=fail" ? 500 : 201;
-        response.set_content(request.body == "text=fail" ? "Something broke" : "", "text/plain");
+        response.setContent(request.body == "text=fail" ? "Something broke" : "", "text/plain");
     });
     server.start();
     PostingSharer::address = server.url("/add");
@@ -671,7 +671,7 @@ TEST_F(SHKSharerTest, WhenTheSessionEndsASharerWaitingForItsRequestIsLetGo)
 {
     brenzo::testing::LoopbackServer server;
     std::atomic<bool> arrived = false;
-    server.http().Post("/add", [&](const httplib::Request&, httplib::Response&) {
+    server.post("/add", [&](const brenzo::testing::LoopbackRequest&, brenzo::testing::LoopbackResponse&) {
         arrived = true;
         server.waitUntilReleased(std::chrono::seconds(20));
     });

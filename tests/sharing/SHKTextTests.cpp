@@ -6,10 +6,10 @@
 #include "platform/foundation/Number.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/StringsFile.h"
-#include "sharing/core/SHK.h"
 #include "sharing/core/SHKEscaping.h"
 #include "sharing/core/SHKLocalizedText.h"
 #include "sharing/core/SHKPlatformExtensions.h"
+#include "sharing/ui/SHK.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 #include "platform/runtime/ClassRegistry.h"
 #include "sharing/core/MySHKConfigurator.h"
-#include "sharing/core/SHK.h"
-#include "sharing/core/SHKSharer.h"
-#include "sharing/core/SHKSharerDelegate.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKShareItemDelegate.h"
+#include "sharing/ui/SHKSharer.h"
+#include "sharing/ui/SHKSharerDelegate.h"
 
 #include <memory>
 #include <string>

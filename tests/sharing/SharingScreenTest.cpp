@@ -7,11 +7,11 @@
 #include "platform/ui/ModalPanelRegistry.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
-#include "sharing/core/SHK.h"
-#include "sharing/core/SHKSharer.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKActivityIndicator.h"
 #include "sharing/ui/SHKFormController.h"
 #include "sharing/ui/SHKFormFieldCell.h"
+#include "sharing/ui/SHKSharer.h"
 #include "support/ui/SimulatedDevice.h"
 
 namespace brenzo::testing {

@@ -9,9 +9,9 @@
 #include "platform/runtime/ClassRegistry.h"
 #include "platform/security/Keychain.h"
 #include "sharing/core/MySHKConfigurator.h"
-#include "sharing/core/SHK.h"
 #include "sharing/core/SHKConfiguration.h"
 #include "sharing/core/SHKLocalizedText.h"
+#include "sharing/ui/SHK.h"
 
 namespace brenzo::testing {
 

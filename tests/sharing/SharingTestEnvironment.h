@@ -49,18 +49,17 @@ private:
     TemporaryDirectory m_directory;
 };
 
-// A sharer class with class-level answers a test can set and a count of its logouts.
+// A sharer class that shares anything, with a title a test can set and a count of its logouts.
 class TestSharerClass : public SHKSharerMetaclass {
 public:
 
     std::string sharerId() const override { return m_name; }
     std::string sharerTitle() const override { return m_title; }
-    bool canShare() const override { return m_canShare; }
+    bool canShare() const override { return true; }
     bool canShareType(SHKShareType) const override { return true; }
     void logout() const override;
 
     void setTitle(std::string title) { m_title = std::move(title); }
-    void setCanShare(bool canShare) { m_canShare = canShare; }
     int logoutCount() const { return m_logoutCount; }
 
     // The order in which every test sharer class was logged out, by id.
@@ -71,7 +70,6 @@ public:
 private:
     std::string m_name;
     std::string m_title;
-    bool m_canShare = true;
     mutable std::atomic<int> m_logoutCount { 0 };
 };
 

@@ -189,21 +189,6 @@ std::optional<std::vector<MultipartPart>> decodeMultipart(std::string_view body,
     }
 }
 
-std::vector<MultipartPart> partsOf(const httplib::MultipartFormDataMap& files)
-{
-    std::vector<MultipartPart> parts;
-    for (auto& [key, file] : files) {
-        MultipartPart part;
-        part.name = file.name;
-        if (!file.filename.empty())
-            part.filename = file.filename;
-        part.contentType = file.content_type;
-        part.body = file.content;
-        parts.push_back(std::move(part));
-    }
-    return parts;
-}
-
 const MultipartPart* findPart(const std::vector<MultipartPart>& parts, std::string_view name)
 {
     auto found = std::find_if(parts.begin(), parts.end(), [&](auto& part) { return part.name == name; });

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <httplib.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,9 +11,8 @@
 // they parse strictly: a malformed percent escape throws std::invalid_argument.
 //
 // Multipart bodies: the loopback server's HTTP library parses multipart/form-data itself and
-// leaves the recorded body empty, so for such requests a test reads RecordedRequest::parts
-// (made by partsOf() below; a part without a name is filed under "" and its filename is lost, and
-// parts come sorted by name). To check the exact bytes a client builds, give the builder's output
+// leaves the recorded body empty, so for such requests a test reads LoopbackRequest::parts (a part
+// without a name is filed under "" and its filename is lost, and parts come sorted by name). To check the exact bytes a client builds, give the builder's output
 // to decodeMultipart() in a unit test instead.
 
 namespace brenzo::testing {
@@ -56,9 +53,6 @@ struct MultipartPart {
 // well formed: no opening delimiter, no closing "--boundary--", or a part without the empty line
 // after its headers.
 std::optional<std::vector<MultipartPart>> decodeMultipart(std::string_view body, std::string_view boundary);
-
-// The parts the HTTP library parsed out of a multipart/form-data request.
-std::vector<MultipartPart> partsOf(const httplib::MultipartFormDataMap&);
 
 // The first part with this name.
 const MultipartPart* findPart(const std::vector<MultipartPart>&, std::string_view name);

@@ -1,13 +1,16 @@
 #include "support/LoopbackServer.h"
 
 #include <arpa/inet.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <strings.h>
 
 namespace brenzo::testing {
 
@@ -33,14 +36,109 @@ std::unique_ptr<httplib::Server> makeSelfSignedServer()
     return std::make_unique<httplib::SSLServer>(certificate.get(), key.get());
 }
 
+bool hasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
-std::optional<std::string> RecordedRequest::header(const std::string& name) const
+// The parts the HTTP library parsed out of a multipart/form-data request, by name.
+std::vector<MultipartPart> partsOf(const httplib::MultipartFormDataMap& files)
 {
-    auto found = headers.find(name);
+    std::vector<MultipartPart> parts;
+    for (auto& [key, file] : files) {
+        MultipartPart part;
+        part.name = file.name;
+        if (!file.filename.empty())
+            part.filename = file.filename;
+        part.contentType = file.content_type;
+        part.body = file.content;
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+LoopbackRequest loopbackRequestOf(const httplib::Request& request)
+{
+    LoopbackRequest result;
+    result.method = request.method;
+    result.path = request.path;
+    result.target = request.target;
+    auto question = request.target.find('?');
+    if (question != std::string::npos)
+        result.query = request.target.substr(question + 1);
+    result.headers.assign(request.headers.begin(), request.headers.end());
+    result.body = request.body;
+    result.parts = partsOf(request.files);
+    result.params = request.params;
+    for (auto& match : request.matches)
+        result.matches.push_back(match.str());
+    return result;
+}
+
+void answer(const LoopbackResponse& response, httplib::Response& answered)
+{
+    answered.status = response.status;
+    for (auto& [name, value] : response.headers)
+        answered.set_header(name, value);
+    answered.body = response.body;
+}
+
+httplib::Server::Handler route(LoopbackServer::Handler handler)
+{
+    return [handler = std::move(handler)](const httplib::Request& request, httplib::Response& answered) {
+        LoopbackResponse response;
+        handler(loopbackRequestOf(request), response);
+        answer(response, answered);
+    };
+}
+
+}
+
+class LoopbackServer::Implementation {
+public:
+    explicit Implementation(Transport transport)
+        : server(transport == Transport::SelfSignedTLS ? makeSelfSignedServer() : std::make_unique<httplib::Server>())
+    {
+    }
+
+    std::unique_ptr<httplib::Server> server;
+};
+
+std::optional<std::string> LoopbackRequest::header(std::string_view name) const
+{
+    auto found = std::find_if(headers.begin(), headers.end(), [&](auto& field) {
+        return field.first.size() == name.size() && ::strncasecmp(field.first.data(), name.data(), name.size()) == 0;
+    });
     if (found == headers.end())
         return std::nullopt;
     return found->second;
+}
+
+std::string LoopbackRequest::param(std::string_view name) const
+{
+    auto found = params.find(std::string(name));
+    return found == params.end() ? std::string() : found->second;
+}
+
+void LoopbackResponse::setContent(std::string content, std::string_view contentType)
+{
+    body = std::move(content);
+    std::erase_if(headers, [](auto& field) { return ::strcasecmp(field.first.c_str(), "Content-Type") == 0; });
+    setHeader("Content-Type", contentType);
+}
+
+void LoopbackResponse::setHeader(std::string_view name, std::string_view value)
+{
+    if (!hasLineBreak(name) && !hasLineBreak(value))
+        headers.emplace_back(name, value);
+}
+
+void LoopbackResponse::setRedirect(std::string_view location, int redirectStatus)
+{
+    if (hasLineBreak(location))
+        return;
+    setHeader("Location", location);
+    status = redirectStatus >= 300 && redirectStatus < 400 ? redirectStatus : 302;
 }
 
 int LoopbackServer::closedPort()
@@ -57,30 +155,18 @@ int LoopbackServer::closedPort()
 }
 
 LoopbackServer::LoopbackServer(Transport transport)
-    : m_server(transport == Transport::SelfSignedTLS ? makeSelfSignedServer() : std::make_unique<httplib::Server>())
+    : m_implementation(std::make_unique<Implementation>(transport))
     , m_transport(transport)
 {
-    m_port = m_server->bind_to_any_port("127.0.0.1");
+    auto& server = *m_implementation->server;
+    m_port = server.bind_to_any_port("127.0.0.1");
     if (m_port <= 0)
         throw std::runtime_error("cannot bind a loopback port");
     // One request per connection: a client's idle kept-alive connection would hold up stop().
-    m_server->set_keep_alive_max_count(1);
+    server.set_keep_alive_max_count(1);
     // Recorded after the handler but before the response goes out, so a client that has its answer
     // always finds its request recorded.
-    m_server->set_post_routing_handler([this](const httplib::Request& request, httplib::Response&) {
-        RecordedRequest record;
-        record.method = request.method;
-        record.path = request.path;
-        record.target = request.target;
-        auto question = request.target.find('?');
-        if (question != std::string::npos)
-            record.query = request.target.substr(question + 1);
-        record.headers = request.headers;
-        record.body = request.body;
-        record.parts = partsOf(request.files);
-        std::lock_guard guard(m_lock);
-        m_requests.push_back(std::move(record));
-    });
+    server.set_post_routing_handler([this](const httplib::Request& request, httplib::Response&) { record(loopbackRequestOf(request)); });
 }
 
 LoopbackServer::~LoopbackServer()
@@ -91,17 +177,27 @@ LoopbackServer::~LoopbackServer()
 void LoopbackServer::stop()
 {
     releaseWaiters();
-    m_server->stop();
+    m_implementation->server->stop();
     if (m_thread.joinable())
         m_thread.join();
+}
+
+void LoopbackServer::get(const std::string& pattern, Handler handler)
+{
+    m_implementation->server->Get(pattern, route(std::move(handler)));
+}
+
+void LoopbackServer::post(const std::string& pattern, Handler handler)
+{
+    m_implementation->server->Post(pattern, route(std::move(handler)));
 }
 
 void LoopbackServer::start()
 {
     // The socket already listens, so clients may connect before this thread accepts them.
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    m_thread = std::thread([this] { m_implementation->server->listen_after_bind(); });
     // stop() is ignored until the server runs, so a quick test could otherwise leave it accepting for ever.
-    while (!m_server->is_running())
+    while (!m_implementation->server->is_running())
         std::this_thread::yield();
 }
 
@@ -111,7 +207,7 @@ std::string LoopbackServer::url(const std::string& path) const
     return scheme + "://127.0.0.1:" + std::to_string(m_port) + path;
 }
 
-std::vector<RecordedRequest> LoopbackServer::requests() const
+std::vector<LoopbackRequest> LoopbackServer::requests() const
 {
     std::lock_guard guard(m_lock);
     return m_requests;
@@ -123,12 +219,18 @@ size_t LoopbackServer::requestCount() const
     return m_requests.size();
 }
 
-std::optional<RecordedRequest> LoopbackServer::lastRequest() const
+std::optional<LoopbackRequest> LoopbackServer::lastRequest() const
 {
     std::lock_guard guard(m_lock);
     if (m_requests.empty())
         return std::nullopt;
     return m_requests.back();
+}
+
+void LoopbackServer::record(LoopbackRequest request)
+{
+    std::lock_guard guard(m_lock);
+    m_requests.push_back(std::move(request));
 }
 
 void LoopbackServer::waitUntilReleased(std::chrono::milliseconds limit)

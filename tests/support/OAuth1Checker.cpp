@@ -86,7 +86,7 @@ void skipBlanks(std::string_view& text)
 
 }
 
-OAuth1Request OAuth1Request::from(const RecordedRequest& request, std::string_view scheme, const std::string& authorizationField)
+OAuth1Request OAuth1Request::from(const LoopbackRequest& request, std::string_view scheme, const std::string& authorizationField)
 {
     OAuth1Request result;
     result.method = request.method;

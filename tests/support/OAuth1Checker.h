@@ -16,7 +16,7 @@
 
 namespace brenzo::testing {
 
-struct RecordedRequest;
+struct LoopbackRequest;
 
 struct OAuth1Request {
     std::string method;
@@ -34,7 +34,7 @@ struct OAuth1Request {
     // What a loopback server recorded: the address is rebuilt from the Host field and the target
     // as sent. `authorizationField` picks another header carrying a signed authorisation; for one
     // signed for another request (a delegated verification header), set `method` and `url` after.
-    static OAuth1Request from(const RecordedRequest&, std::string_view scheme = "http", const std::string& authorizationField = "Authorization");
+    static OAuth1Request from(const LoopbackRequest&, std::string_view scheme = "http", const std::string& authorizationField = "Authorization");
 };
 
 struct OAuth1Result {

@@ -170,12 +170,6 @@ std::string RawHTTPPeer::url(const std::string& path) const
     return "http://127.0.0.1:" + std::to_string(m_port) + path;
 }
 
-std::vector<std::string> RawHTTPPeer::heads() const
-{
-    std::lock_guard guard(m_lock);
-    return m_heads;
-}
-
 void RawHTTPPeer::acceptConnections()
 {
     while (!m_stopping) {
@@ -195,13 +189,8 @@ void RawHTTPPeer::acceptConnections()
 void RawHTTPPeer::serve(int socket)
 {
     Exchange exchange(socket, *this);
-    if (exchange.readHead()) {
-        {
-            std::lock_guard guard(m_lock);
-            m_heads.push_back(exchange.head());
-        }
+    if (exchange.readHead())
         m_handler(exchange);
-    }
     if (exchange.m_socket >= 0)
         closeSocket(socket, false);
 }

@@ -74,8 +74,6 @@ public:
     // Connections accepted, and bytes the handlers wrote in all.
     size_t connectionCount() const { return m_connections.load(); }
     uint64_t bytesSent() const { return m_bytesSent.load(); }
-    // The heads of the requests received, in order.
-    std::vector<std::string> heads() const;
 
 private:
     void acceptConnections();
@@ -89,7 +87,6 @@ private:
     std::atomic<size_t> m_connections { 0 };
     std::atomic<uint64_t> m_bytesSent { 0 };
     mutable std::mutex m_lock;
-    std::vector<std::string> m_heads;
     std::vector<int> m_openSockets;
     std::vector<std::thread> m_threads;
     std::thread m_acceptor;

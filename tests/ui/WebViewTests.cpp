@@ -45,33 +45,32 @@ class WebViewTest : public UITest {
 protected:
     WebViewTest()
     {
-        auto& http = m_server.http();
-        http.Get("/page", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("<html><head><title>Sign in</title></head><body><p>Hello</p><div id=\"oauth_pin\">12<b>34</b></div>"
+        m_server.get("/page", [](const LoopbackRequest&, LoopbackResponse& response) {
+            response.setContent("<html><head><title>Sign in</title></head><body><p>Hello</p><div id=\"oauth_pin\">12<b>34</b></div>"
                                  "<a href=\"/next\">Next page</a><a href=\"http://elsewhere.invalid/\">Away</a></body></html>",
                 "text/html; charset=utf-8");
         });
-        http.Get("/next", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("<title>Next</title>", "text/html");
+        m_server.get("/next", [](const LoopbackRequest&, LoopbackResponse& response) {
+            response.setContent("<title>Next</title>", "text/html");
         });
-        http.Get("/start", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/middle"); });
-        http.Get("/middle", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/page"); });
-        http.Get("/authorize", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_redirect(m_server.url("/callback?oauth_token=a%2Fb&oauth_verifier=v"));
+        m_server.get("/start", [](const LoopbackRequest&, LoopbackResponse& response) { response.setRedirect("/middle"); });
+        m_server.get("/middle", [](const LoopbackRequest&, LoopbackResponse& response) { response.setRedirect("/page"); });
+        m_server.get("/authorize", [this](const LoopbackRequest&, LoopbackResponse& response) {
+            response.setRedirect(m_server.url("/callback?oauth_token=a%2Fb&oauth_verifier=v"));
         });
-        http.Get("/callback", [](const httplib::Request&, httplib::Response& response) { response.set_content("<title>Callback</title>", "text/html"); });
-        http.Get("/slow", [this](const httplib::Request&, httplib::Response& response) {
+        m_server.get("/callback", [](const LoopbackRequest&, LoopbackResponse& response) { response.setContent("<title>Callback</title>", "text/html"); });
+        m_server.get("/slow", [this](const LoopbackRequest&, LoopbackResponse& response) {
             m_server.waitUntilReleased(std::chrono::seconds(10));
-            response.set_content("<title>Slow</title>", "text/html");
+            response.setContent("<title>Slow</title>", "text/html");
         });
-        http.Get("/huge", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("<title>Huge</title>" + std::string(ui::WebView::maximumPageLength, 'x'), "text/html");
+        m_server.get("/huge", [](const LoopbackRequest&, LoopbackResponse& response) {
+            response.setContent("<title>Huge</title>" + std::string(ui::WebView::maximumPageLength, 'x'), "text/html");
         });
-        m_elsewhere.http().Get("/welcome", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("<title>Elsewhere</title>", "text/html");
+        m_elsewhere.get("/welcome", [](const LoopbackRequest&, LoopbackResponse& response) {
+            response.setContent("<title>Elsewhere</title>", "text/html");
         });
         m_elsewhere.start();
-        http.Get("/away", [this](const httplib::Request&, httplib::Response& response) { response.set_redirect(m_elsewhere.url("/welcome")); });
+        m_server.get("/away", [this](const LoopbackRequest&, LoopbackResponse& response) { response.setRedirect(m_elsewhere.url("/welcome")); });
         m_server.start();
         m_window = makeKeyWindow();
         m_view = ui::WebView::create({ 0, 20, 320, 460 });

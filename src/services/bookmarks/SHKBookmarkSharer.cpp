@@ -2,11 +2,11 @@
 
 #include "platform/foundation/HTTPURLResponse.h"
 #include "platform/ui/AlertView.h"
-#include "services/ServiceEndpoints.h"
-#include "sharing/core/SHK.h"
+#include "services/common/ServiceEndpoints.h"
 #include "sharing/core/SHKLocalizedText.h"
 #include "sharing/core/SHKRequest.h"
 #include "sharing/oauth/OAURLEncodingAdditions.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKActivityIndicator.h"
 #include "sharing/ui/SHKFormController.h"
 

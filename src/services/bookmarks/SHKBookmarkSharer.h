@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/foundation/URL.h"
-#include "sharing/core/SHKSharer.h"
+#include "sharing/ui/SHKSharer.h"
 
 #include <optional>
 #include <string>

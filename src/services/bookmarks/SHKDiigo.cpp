@@ -10,7 +10,7 @@ namespace {
 
 std::string applicationKey()
 {
-    return SHKConfiguration::sharedInstance()->configurator().diigoKey();
+    return SHKConfiguration::current().diigoKey();
 }
 
 }

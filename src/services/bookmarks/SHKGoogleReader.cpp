@@ -3,7 +3,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/HTTPCookie.h"
 #include "platform/foundation/UserDefaults.h"
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 #include "sharing/core/SHKConfiguration.h"
 #include "sharing/core/SHKEscaping.h"
 #include "sharing/core/SHKLocalizedText.h"
@@ -13,11 +13,6 @@
 #include <cmath>
 
 namespace {
-
-const DefaultSHKConfigurator& configuration()
-{
-    return SHKConfiguration::sharedInstance()->configurator();
-}
 
 std::vector<std::string_view> split(std::string_view text, char separator)
 {
@@ -58,7 +53,7 @@ void SHKGoogleReader::authorizationFormValidate(SHKFormController& form)
 void SHKGoogleReader::getSession(const std::string& email, const std::string& password)
 {
     auto protect = sharedAs<SHKGoogleReader>();
-    auto source = fnd::format("Sharing-%@-%@", SHKEscapeFormValue(configuration().appName()), sourceVersion);
+    auto source = fnd::format("Sharing-%@-%@", SHKEscapeFormValue(SHKConfiguration::current().appName()), sourceVersion);
     auto body = fnd::format("service=reader&source=%@&Email=%@&Passwd=%@&accountType=GOOGLE", source, SHKEscapeFormValue(email), SHKEscapeFormValue(password));
     setRequest(SHKRequest::create(address("greader.login", "/accounts/ClientLogin"), std::move(body), protect, &SHKGoogleReader::authFinished, "POST", true));
     showLoggingIn();
@@ -187,7 +182,7 @@ void SHKGoogleReader::sendWithToken(const std::string& token)
         isPublic = fnd::UserDefaults::standardUserDefaults()->boolForKey(isPublicKey());
     // Every value is escaped: an "&" in the title or the application's name would split the body.
     auto body = fnd::format("T=%@&linkify=false&snippet=%@&srcTitle=%@&srcUrl=%@&title=%@&url=%@&share=%@", SHKEscapeFormValue(token),
-        SHKEscapeFormValue(item()->text()), SHKEscapeFormValue(configuration().appName()), SHKEscapeFormValue(configuration().appURL()),
+        SHKEscapeFormValue(item()->text()), SHKEscapeFormValue(SHKConfiguration::current().appName()), SHKEscapeFormValue(SHKConfiguration::current().appURL()),
         SHKEscapeFormValue(item()->title()), SHKEscapeURL(item()->URL()), isPublic ? "true" : "");
     auto protect = sharedAs<SHKBookmarkSharer>();
     auto request = SHKRequest::create(address("greader.api.https", "/reader/api/0/item/edit"), std::move(body), protect, &SHKBookmarkSharer::sendFinished,

@@ -9,7 +9,7 @@ namespace {
 
 std::string apiKey()
 {
-    return SHKConfiguration::sharedInstance()->configurator().readItLaterKey();
+    return SHKConfiguration::current().readItLaterKey();
 }
 
 }

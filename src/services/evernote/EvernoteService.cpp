@@ -4,7 +4,7 @@
 
 EvernoteService EvernoteService::fromConfiguration()
 {
-    auto& configurator = SHKConfiguration::sharedInstance()->configurator();
+    auto& configurator = SHKConfiguration::current();
     return {
         configurator.evernoteUserStoreURL(),
         configurator.evernoteNetStoreURLBase(),

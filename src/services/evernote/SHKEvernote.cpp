@@ -3,10 +3,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "platform/ui/AlertView.h"
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 #include "services/evernote/SHKEvernoteItem.h"
-#include "sharing/core/SHK.h"
 #include "sharing/core/SHKLocalizedText.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKActivityIndicator.h"
 #include "sharing/ui/SHKFormController.h"
 

@@ -2,7 +2,7 @@
 
 #include "services/evernote/EvernoteFailure.h"
 #include "services/evernote/EvernoteUpload.h"
-#include "sharing/core/SHKSharer.h"
+#include "sharing/ui/SHKSharer.h"
 
 #include <functional>
 #include <memory>

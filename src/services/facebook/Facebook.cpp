@@ -5,7 +5,7 @@
 #include "platform/foundation/String.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 #include "services/facebook/FBLoginDialog.h"
 #include "sharing/core/SHKDeleteCookiesForURL.h"
 

@@ -12,12 +12,12 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationBar.h"
-#include "sharing/core/SHK.h"
+#include "services/facebook/Facebook.h"
 #include "sharing/core/SHKConfiguration.h"
 #include "sharing/core/SHKLocalizedText.h"
 #include "sharing/core/SHKPlatformExtensions.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKCustomFormControllerLargeTextField.h"
-#include "services/facebook/Facebook.h"
 
 #include <cmath>
 #include <mutex>
@@ -37,11 +37,6 @@ std::shared_ptr<Facebook>& sharedSession()
 {
     static std::shared_ptr<Facebook> session;
     return session;
-}
-
-const DefaultSHKConfigurator& configuration()
-{
-    return SHKConfiguration::sharedInstance()->configurator();
 }
 
 fnd::UserDefaults& defaults()
@@ -98,8 +93,8 @@ std::shared_ptr<Facebook> SHKFacebook::facebook()
     std::lock_guard guard(sessionLock());
     auto& session = sharedSession();
     if (!session) {
-        auto suffix = configuration().facebookLocalAppId();
-        session = Facebook::create(configuration().facebookAppId(), suffix.empty() ? std::nullopt : std::optional(suffix), {});
+        auto suffix = SHKConfiguration::current().facebookLocalAppId();
+        session = Facebook::create(SHKConfiguration::current().facebookAppId(), suffix.empty() ? std::nullopt : std::optional(suffix), {});
     }
     return session;
 }
@@ -199,7 +194,7 @@ void SHKFacebook::promptAuthorization()
     // Held across the switch to the Facebook application or the browser.
     m_awaitingLogin = true;
     keepAlive();
-    session->authorize(configuration().facebookListOfPermissions());
+    session->authorize(SHKConfiguration::current().facebookListOfPermissions());
 }
 
 void SHKFacebook::abandonLogin()
@@ -289,7 +284,7 @@ void SHKFacebook::show()
     } else {
         form->setText(item()->text().value_or(""));
     }
-    navigationBar()->setTintColor(configuration().barTintForView(protect));
+    navigationBar()->setTintColor(SHKConfiguration::current().barTintForView(protect));
     pushViewController(form, false);
     SHK::currentHelper().showViewController(protect);
 }
@@ -307,8 +302,8 @@ void SHKFacebook::sendForm(SHKFormControllerLargeTextField& form)
 
 std::string SHKFacebook::actionsText() const
 {
-    auto name = SHKLocalizedText("Get") + " " + configuration().appName();
-    return "{\"name\":" + jsonString(name) + ",\"link\":" + jsonString(configuration().appURL()) + "}";
+    auto name = SHKLocalizedText("Get") + " " + SHKConfiguration::current().appName();
+    return "{\"name\":" + jsonString(name) + ",\"link\":" + jsonString(SHKConfiguration::current().appURL()) + "}";
 }
 
 bool SHKFacebook::send()

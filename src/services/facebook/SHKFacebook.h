@@ -4,8 +4,8 @@
 #include "services/facebook/FBDialogDelegate.h"
 #include "services/facebook/FBRequestDelegate.h"
 #include "services/facebook/FBSessionDelegate.h"
-#include "sharing/core/SHKSharer.h"
 #include "sharing/ui/SHKFormControllerLargeTextFieldDelegate.h"
+#include "sharing/ui/SHKSharer.h"
 
 #include <filesystem>
 #include <memory>

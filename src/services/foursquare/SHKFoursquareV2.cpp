@@ -4,26 +4,17 @@
 #include "platform/location/LocationManager.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TextView.h"
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 #include "services/foursquare/SHKFoursquareV2CheckInForm.h"
 #include "services/foursquare/SHKFoursquareV2Error.h"
 #include "services/foursquare/SHKFoursquareV2OAuthView.h"
 #include "services/foursquare/SHKFoursquareV2Venue.h"
 #include "services/foursquare/SHKFoursquareV2VenuesForm.h"
-#include "sharing/core/SHK.h"
 #include "sharing/core/SHKConfiguration.h"
 #include "sharing/core/SHKDeleteCookiesForURL.h"
 #include "sharing/core/SHKLocalizedText.h"
 #include "sharing/oauth/OAURLEncodingAdditions.h"
-
-namespace {
-
-const DefaultSHKConfigurator& configuration()
-{
-    return SHKConfiguration::sharedInstance()->configurator();
-}
-
-}
+#include "sharing/ui/SHK.h"
 
 bool SHKFoursquareV2::canShare()
 {
@@ -36,8 +27,8 @@ bool SHKFoursquareV2::canShare()
 void SHKFoursquareV2::init()
 {
     SHKSharer::init();
-    m_clientId = configuration().foursquareV2ClientId();
-    m_authorizeCallbackURL = fnd::URL::create(configuration().foursquareV2RedirectURI());
+    m_clientId = SHKConfiguration::current().foursquareV2ClientId();
+    m_authorizeCallbackURL = fnd::URL::create(SHKConfiguration::current().foursquareV2RedirectURI());
 }
 
 fnd::Ref<fnd::URL> SHKFoursquareV2::authenticateURL()
@@ -142,7 +133,7 @@ void SHKFoursquareV2::showFoursquareV2CheckInForm()
     auto form = SHKFoursquareV2CheckInForm::create(std::shared_ptr<SHKFormControllerLargeTextFieldDelegate>(protectedThis(), this));
     form->setText(item()->text().value_or(""));
     form->setMaxTextLength(maxMessageLength);
-    navigationBar()->setTintColor(configuration().barTintForView(protectedThis()));
+    navigationBar()->setTintColor(SHKConfiguration::current().barTintForView(protectedThis()));
     pushViewController(form, true);
 }
 

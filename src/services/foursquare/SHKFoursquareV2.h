@@ -1,9 +1,9 @@
 #pragma once
 
 #include "services/foursquare/SHKFoursquareV2Request.h"
-#include "sharing/core/SHKSharer.h"
 #include "sharing/ui/SHKFormControllerLargeTextFieldDelegate.h"
 #include "sharing/ui/SHKOAuthViewDelegate.h"
+#include "sharing/ui/SHKSharer.h"
 
 #include <optional>
 #include <string>

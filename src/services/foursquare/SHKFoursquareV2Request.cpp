@@ -3,7 +3,7 @@
 #include "json/JsonCodec.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/String.h"
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 #include "services/foursquare/SHKFoursquareV2Error.h"
 #include "services/foursquare/SHKFoursquareV2Venue.h"
 #include "sharing/oauth/OAURLEncodingAdditions.h"

@@ -14,8 +14,8 @@
 #include "services/foursquare/SHKFoursquareV2Error.h"
 #include "services/foursquare/SHKFoursquareV2Request.h"
 #include "services/foursquare/SHKFoursquareV2Venue.h"
-#include "sharing/core/SHK.h"
 #include "sharing/core/SHKLocalizedText.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKActivityIndicator.h"
 
 namespace {

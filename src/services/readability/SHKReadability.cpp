@@ -5,8 +5,7 @@
 #include "platform/foundation/Number.h"
 #include "platform/foundation/Unicode.h"
 #include "platform/foundation/UserDefaults.h"
-#include "services/ServiceEndpoints.h"
-#include "sharing/core/SHK.h"
+#include "services/common/ServiceEndpoints.h"
 #include "sharing/core/SHKConfiguration.h"
 #include "sharing/core/SHKLocalizedText.h"
 #include "sharing/oauth/OAAsynchronousDataFetcher.h"
@@ -16,11 +15,6 @@
 #include "sharing/ui/SHKFormController.h"
 
 namespace {
-
-const DefaultSHKConfigurator& configuration()
-{
-    return SHKConfiguration::sharedInstance()->configurator();
-}
 
 fnd::Ref<fnd::URL> apiURL(std::string_view path)
 {
@@ -51,11 +45,11 @@ std::optional<std::string> firstText(const fnd::Id& list)
 
 void SHKReadability::init()
 {
-    SHKOAuthSharer::init();
-    setConsumerKey(configuration().readabilityConsumerKey());
-    setSecretKey(configuration().readabilitySecret());
+    SHKXAuthSharer::init();
+    setConsumerKey(SHKConfiguration::current().readabilityConsumerKey());
+    setSecretKey(SHKConfiguration::current().readabilitySecret());
     setAuthorizeCallbackURL(fnd::URL::create(""));
-    m_xAuth = configuration().readabilityUseXAuth() != 0;
+    setXAuth(SHKConfiguration::current().readabilityUseXAuth() != 0);
     setAuthorizeURL(apiURL("/api/rest/v1/oauth/authorize/"));
     setRequestURL(apiURL("/api/rest/v1/oauth/request_token/"));
     setAccessURL(apiURL("/api/rest/v1/oauth/access_token/"));
@@ -69,59 +63,12 @@ std::optional<std::string> SHKReadability::authorizationFormCaption()
 void SHKReadability::logout(const SHKSharerClass& sharerClass)
 {
     fnd::UserDefaults::standardUserDefaults()->removeObjectForKey(userInfoDefaultsKey);
-    SHKOAuthSharer::logout(sharerClass);
+    SHKXAuthSharer::logout(sharerClass);
 }
 
 bool SHKReadability::isAuthorized()
 {
     return restoreAccessToken();
-}
-
-void SHKReadability::promptAuthorization()
-{
-    if (m_xAuth)
-        authorizationFormShow();
-    else
-        SHKOAuthSharer::promptAuthorization();
-}
-
-void SHKReadability::authorizationFormValidate(SHKFormController& form)
-{
-    setPendingForm(form.sharedAs<SHKFormController>());
-    tokenAccess();
-}
-
-void SHKReadability::tokenAccessModifyRequest(OAMutableURLRequest& request)
-{
-    if (!m_xAuth)
-        return;
-    auto values = pendingForm() ? pendingForm()->formValues() : SHKFormValues();
-    request.setParameters({
-        OARequestParameter::requestParameterWithNameValue("x_auth_username", values["username"]),
-        OARequestParameter::requestParameterWithNameValue("x_auth_password", values["password"]),
-        OARequestParameter::requestParameterWithNameValue("x_auth_mode", "client_auth"),
-    });
-}
-
-void SHKReadability::tokenAccessTicketDidFinishWithData(OAServiceTicket& ticket, const fnd::Ref<fnd::Data>& data)
-{
-    auto protect = protectedThis();
-    if (m_xAuth) {
-        // A refusal or a reply without a token leaves the login form on screen, so that the user
-        // can try again at once.
-        if (!ticket.didSucceed()) {
-            // The service explains the refusal in its reply: shown as it stands, never as a format.
-            tokenAccessTicketDidFailWithError(ticket, SHK::error("%@", ticket.body().value_or("")));
-            return;
-        }
-        if (!accessTokenFromReply(ticket)) {
-            tokenAccessTicketDidFailWithError(ticket, accessRefusedError());
-            return;
-        }
-        if (auto form = pendingForm())
-            form->close();
-    }
-    SHKOAuthSharer::tokenAccessTicketDidFinishWithData(ticket, data);
 }
 
 std::optional<std::vector<fnd::Ref<SHKFormFieldSettings>>> SHKReadability::shareFormFieldsForType(SHKShareType type)
@@ -151,7 +98,7 @@ void SHKReadability::shareFormSave(SHKFormController& form)
     auto defaults = fnd::UserDefaults::standardUserDefaults();
     defaults->setBoolForKey(values["favorite"] == "1", favoriteKey());
     defaults->setBoolForKey(values["archive"] == "1", archiveKey());
-    SHKOAuthSharer::shareFormSave(form);
+    SHKXAuthSharer::shareFormSave(form);
 }
 
 bool SHKReadability::send()

@@ -8,10 +8,9 @@
 #include "platform/runtime/ClassRegistry.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationBar.h"
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 #include "services/twitter/SHKTwitterImageUpload.h"
 #include "services/twitter/SHKiOS5Twitter.h"
-#include "sharing/core/SHK.h"
 #include "sharing/core/SHKConfiguration.h"
 #include "sharing/core/SHKEscaping.h"
 #include "sharing/core/SHKLocalizedText.h"
@@ -22,6 +21,7 @@
 #include "sharing/oauth/OAMutableURLRequest.h"
 #include "sharing/oauth/OARequestParameter.h"
 #include "sharing/oauth/OAServiceTicket.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKActivityIndicator.h"
 #include "sharing/ui/SHKCustomFormControllerLargeTextField.h"
 #include "sharing/ui/SHKFormController.h"
@@ -38,11 +38,6 @@ constexpr std::string_view alreadyShortReply = "ALREADY_A_BITLY_LINK";
 constexpr std::string_view statusUpdatePath = "/1/statuses/update.json";
 constexpr std::string_view verifyCredentialsPath = "/1/account/verify_credentials.json";
 constexpr std::string_view updateProfileImagePath = "/1/account/update_profile_image.json";
-
-const DefaultSHKConfigurator& configuration()
-{
-    return SHKConfiguration::sharedInstance()->configurator();
-}
 
 // Line feed, carriage return, vertical tab, form feed, next line and the two separators.
 constexpr std::string_view lineBreaks[] = { "\n", "\r", "\v", "\f", "\u0085", "\u2028", "\u2029" };
@@ -110,12 +105,12 @@ std::optional<std::string> uploadedLink(std::string_view reply)
 
 void SHKTwitter::init()
 {
-    SHKOAuthSharer::init();
-    auto& config = configuration();
+    SHKXAuthSharer::init();
+    auto& config = SHKConfiguration::current();
     setConsumerKey(config.twitterConsumerKey());
     setSecretKey(config.twitterSecret());
     setAuthorizeCallbackURL(fnd::URL::create(config.twitterCallbackUrl()));
-    m_xAuth = config.twitterUseXAuth() != 0;
+    setXAuth(config.twitterUseXAuth() != 0);
     setAuthorizeURL(fnd::URL::create(apiAddress("/oauth/authorize")));
     setRequestURL(fnd::URL::create(apiAddress("/oauth/request_token")));
     setAccessURL(fnd::URL::create(apiAddress("/oauth/access_token")));
@@ -144,7 +139,7 @@ std::optional<std::string> SHKTwitter::authorizationFormCaption()
 
 std::vector<fnd::Ref<SHKFormFieldSettings>> SHKTwitter::authorizationFormFields()
 {
-    auto username = configuration().twitterUsername();
+    auto username = SHKConfiguration::current().twitterUsername();
     if (username.empty())
         return SHKSharer::authorizationFormFields();
     return {
@@ -156,13 +151,13 @@ std::vector<fnd::Ref<SHKFormFieldSettings>> SHKTwitter::authorizationFormFields(
 
 void SHKTwitter::logout(const SHKSharerClass& sharerClass)
 {
-    SHKOAuthSharer::logout(sharerClass);
+    SHKXAuthSharer::logout(sharerClass);
     fnd::UserDefaults::standardUserDefaults()->removeObjectForKey(userInfoDefaultsKey);
 }
 
 bool SHKTwitter::twitterFrameworkAvailable() const
 {
-    return !configuration().forcePreIOS5TwitterAccess() && rt::ClassRegistry::shared().isRegistered(tweetSheetClassName);
+    return !SHKConfiguration::current().forcePreIOS5TwitterAccess() && rt::ClassRegistry::shared().isRegistered(tweetSheetClassName);
 }
 
 void SHKTwitter::share()
@@ -174,7 +169,7 @@ void SHKTwitter::share()
         return;
     }
     if (prepareItem())
-        SHKOAuthSharer::share();
+        SHKXAuthSharer::share();
 }
 
 bool SHKTwitter::isAuthorized()
@@ -190,10 +185,7 @@ void SHKTwitter::promptAuthorization()
 {
     if (twitterFrameworkAvailable())
         return;
-    if (m_xAuth)
-        authorizationFormShow();
-    else
-        SHKOAuthSharer::promptAuthorization();
+    SHKXAuthSharer::promptAuthorization();
 }
 
 bool SHKTwitter::prepareItem()
@@ -234,7 +226,7 @@ std::string SHKTwitter::statusWithLink(const std::optional<std::string>& titleOr
 
 bool SHKTwitter::shortenURL()
 {
-    auto& config = configuration();
+    auto& config = SHKConfiguration::current();
     auto login = config.bitLyLogin();
     auto key = config.bitLyKey();
     if (login.empty() || key.empty() || !SHK::connected()) {
@@ -265,61 +257,14 @@ void SHKTwitter::shortenURLFinished(SHKRequest& request)
             ->show();
         item()->setCustomValueForKey(statusWithLink(itemTitleOrText(), unescapedItemURL()), statusKey);
     }
-    SHKOAuthSharer::share();
+    SHKXAuthSharer::share();
 }
 
-void SHKTwitter::authorizationFormValidate(SHKFormController& form)
+void SHKTwitter::xAuthLoginAccepted(SHKFormController& form)
 {
-    if (!m_xAuth) {
-        SHKOAuthSharer::authorizationFormValidate(form);
-        return;
-    }
-    setPendingForm(form.sharedAs<SHKFormController>());
-    tokenAccess();
-}
-
-void SHKTwitter::tokenAccessModifyRequest(OAMutableURLRequest& request)
-{
-    if (!m_xAuth || !pendingForm()) {
-        SHKOAuthSharer::tokenAccessModifyRequest(request);
-        return;
-    }
-    auto values = pendingForm()->formValues();
-    auto value = [&values](std::string_view key) {
-        auto found = values.find(key);
-        return found == values.end() ? std::string() : found->second;
-    };
-    request.setParameters({
-        OARequestParameter::requestParameterWithNameValue("x_auth_username", value("username")),
-        OARequestParameter::requestParameterWithNameValue("x_auth_password", value("password")),
-        OARequestParameter::requestParameterWithNameValue("x_auth_mode", "client_auth"),
-    });
-}
-
-void SHKTwitter::tokenAccessTicketDidFinishWithData(OAServiceTicket& ticket, const fnd::Ref<fnd::Data>& data)
-{
-    if (!m_xAuth) {
-        SHKOAuthSharer::tokenAccessTicketDidFinishWithData(ticket, data);
-        return;
-    }
-    auto protect = protectedTwitter();
-    // A refusal or a reply without a token leaves the login form on screen for another try.
-    if (!ticket.didSucceed()) {
-        // The service says why in plain text; it is shown as it is, never read as a format.
-        tokenAccessTicketDidFailWithError(ticket, SHK::error("%@", ticket.body().value_or("")));
-        return;
-    }
-    if (!accessTokenFromReply(ticket)) {
-        tokenAccessTicketDidFailWithError(ticket, accessRefusedError());
-        return;
-    }
-    if (auto form = pendingForm()) {
-        auto values = form->formValues();
-        auto followMe = values.find(followMeKey);
-        item()->setCustomValueForKey(followMe == values.end() ? std::nullopt : std::optional(followMe->second), followMeKey);
-        form->close();
-    }
-    SHKOAuthSharer::tokenAccessTicketDidFinishWithData(ticket, data);
+    auto values = form.formValues();
+    auto followMe = values.find(followMeKey);
+    item()->setCustomValueForKey(followMe == values.end() ? std::nullopt : std::optional(followMe->second), followMeKey);
 }
 
 void SHKTwitter::show()
@@ -347,7 +292,7 @@ void SHKTwitter::showTwitterForm()
     form->setMaxTextLength(maxStatusLength);
     form->setImage(item()->image());
     form->setImageTextLength(imageTextLength);
-    navigationBar()->setTintColor(configuration().barTintForView(protect));
+    navigationBar()->setTintColor(SHKConfiguration::current().barTintForView(protect));
     keepAlive();
     pushViewController(form, false);
     SHK::currentHelper().showViewController(protect);
@@ -374,7 +319,7 @@ bool SHKTwitter::validateItemAfterUserEdit()
 
 bool SHKTwitter::send()
 {
-    if (m_xAuth && item()->customBoolForSwitchKey(followMeKey))
+    if (xAuth() && item()->customBoolForSwitchKey(followMeKey))
         followMe();
     if (!validateItemAfterUserEdit())
         return false;
@@ -503,7 +448,7 @@ void SHKTwitter::sendImageTicketDidFailWithError(OAServiceTicket&, const fnd::Re
 void SHKTwitter::followMe()
 {
     item()->setCustomValueForKey(std::nullopt, followMeKey);
-    auto request = apiRequest(fnd::format("/1/friendships/create/%@.json", configuration().twitterUsername()), "POST", std::nullopt);
+    auto request = apiRequest(fnd::format("/1/friendships/create/%@.json", SHKConfiguration::current().twitterUsername()), "POST", std::nullopt);
     startFetch(OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(
         request, [](OAServiceTicket&, const fnd::Ref<fnd::Data>&) { }, [](OAServiceTicket&, const fnd::Ref<fnd::Error>&) { }));
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "sharing/core/SHKOAuthSharer.h"
+#include "services/common/SHKXAuthSharer.h"
 #include "sharing/ui/SHKFormControllerLargeTextFieldDelegate.h"
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,7 +22,7 @@ class SHKRequest;
 //
 // Item custom values: "status" (the text to post), "followMe" ("1" after an xAuth login with the
 // follow switch on) and "profile_update" (an image share replaces the profile picture).
-class SHKTwitter : public SHKOAuthSharer, public SHKFormControllerLargeTextFieldDelegate {
+class SHKTwitter : public SHKXAuthSharer, public SHKFormControllerLargeTextFieldDelegate {
 public:
     static constexpr std::string_view sharerClassName = "SHKTwitter";
     static constexpr std::string_view userInfoDefaultsKey = "kSHKTwitterUserInfo";
@@ -61,11 +60,6 @@ public:
     bool shortenURL();
     void shortenURLFinished(SHKRequest&);
 
-    // xAuth.
-    void authorizationFormValidate(SHKFormController&) override;
-    void tokenAccessModifyRequest(OAMutableURLRequest&) override;
-    void tokenAccessTicketDidFinishWithData(OAServiceTicket&, const fnd::Ref<fnd::Data>&) override;
-
     // The compose screen.
     void show() override;
     void showTwitterForm();
@@ -91,21 +85,19 @@ public:
     void sendImageTicketDidFinishWithData(OAServiceTicket&, const fnd::Ref<fnd::Data>&);
     void sendImageTicketDidFailWithError(OAServiceTicket&, const fnd::Ref<fnd::Error>&);
 
-    bool xAuth() const { return m_xAuth; }
-    void setXAuth(bool xAuth) { m_xAuth = xAuth; }
-
     // "<title or text> <link>", or the link alone when the item has neither.
     static std::string statusWithLink(const std::optional<std::string>& titleOrText, std::string_view link);
 
     // Reads the configuration and the API host.
     void init() override;
 
+protected:
+    // Keeps the login form's "followMe" switch for the send.
+    void xAuthLoginAccepted(SHKFormController&) override;
+
 private:
     std::shared_ptr<SHKTwitter> protectedTwitter();
     std::optional<std::string> itemTitleOrText() const;
     std::string unescapedItemURL() const;
     std::shared_ptr<OAMutableURLRequest> apiRequest(std::string_view path, std::string_view method, std::optional<std::string> realm);
-    void shareFromPreparedItem();
-
-    std::atomic<bool> m_xAuth { false };
 };

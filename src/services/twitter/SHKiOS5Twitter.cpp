@@ -5,7 +5,7 @@
 #include "platform/foundation/Unicode.h"
 #include "platform/runtime/ClassRegistry.h"
 #include "platform/twitter/TweetComposeViewController.h"
-#include "sharing/core/SHK.h"
+#include "sharing/ui/SHK.h"
 
 #include <algorithm>
 

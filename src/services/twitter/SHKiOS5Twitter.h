@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/foundation/ObserverToken.h"
-#include "sharing/core/SHKSharer.h"
+#include "sharing/ui/SHKSharer.h"
 
 #include <functional>
 #include <memory>

@@ -15,12 +15,14 @@ class ViewController;
 // "IllegalStateException".
 //
 // Code reads values through the configurator's operations, which the compiler checks:
-//     SHKConfiguration::sharedInstance()->configurator().maxFavCount()
+//     SHKConfiguration::current().maxFavCount()
 // Callers that hold a key as text use configurationValue("maxFavCount").
 class SHKConfiguration {
 public:
     static std::shared_ptr<SHKConfiguration> sharedInstanceWithConfigurator(std::shared_ptr<const DefaultSHKConfigurator>);
     static std::shared_ptr<SHKConfiguration> sharedInstance();
+    // The installed configurator, which lives as long as its configuration stays installed.
+    static const DefaultSHKConfigurator& current() { return sharedInstance()->configurator(); }
     // Forgets the installed configuration so that each test can install its own.
     static void resetForTesting();
 

@@ -1,7 +1,7 @@
 #include "sharing/sharers/SHKLogout.h"
 
-#include "sharing/core/SHK.h"
 #include "sharing/core/SHKLocalizedText.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKActivityIndicator.h"
 
 std::string SHKLogout::sharerTitle()

@@ -1,12 +1,12 @@
 #include "sharing/sharers/SHKMail.h"
 
 #include "platform/ui/NavigationBar.h"
-#include "sharing/core/SHK.h"
 #include "sharing/core/SHKConfiguration.h"
 #include "sharing/core/SHKEscaping.h"
 #include "sharing/core/SHKLocalizedText.h"
-#include "sharing/core/SHKMailComposeViewController.h"
 #include "sharing/sharers/SHKURLText.h"
+#include "sharing/ui/SHK.h"
+#include "sharing/ui/SHKMailComposeViewController.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,11 +15,6 @@
 namespace {
 
 constexpr std::string_view paragraphBreak = "<br/><br/>";
-
-const DefaultSHKConfigurator& configuration()
-{
-    return SHKConfiguration::sharedInstance()->configurator();
-}
 
 }
 
@@ -56,8 +51,8 @@ std::string SHKMail::bodyForItem(const SHKItem& item)
         append(SHKLocalizedText("Attached: %@", SHKEscapeMarkup(name.value_or(std::string()))));
     }
     auto text = body.value_or(std::string());
-    if (configuration().sharedWithSignature())
-        text += std::string(paragraphBreak) + SHKLocalizedText("Sent from %@", configuration().appName());
+    if (SHKConfiguration::current().sharedWithSignature())
+        text += std::string(paragraphBreak) + SHKLocalizedText("Sent from %@", SHKConfiguration::current().appName());
     return text;
 }
 
@@ -86,7 +81,7 @@ bool SHKMail::sendMail()
 
     keepAlive();
     composer->setMailComposeDelegate(sharedAs<SHKMail>());
-    composer->navigationBar()->setTintColor(configuration().barTintForView(composer));
+    composer->navigationBar()->setTintColor(SHKConfiguration::current().barTintForView(composer));
 
     auto& item = *this->item();
     auto body = item.customValueForKey(bodyKey);

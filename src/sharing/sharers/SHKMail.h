@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/messaging/MailComposeDelegate.h"
-#include "sharing/core/SHKSharer.h"
+#include "sharing/ui/SHKSharer.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sharing/core/SHKSharer.h"
+#include "sharing/ui/SHKSharer.h"
 
 #include <string>
 #include <string_view>

@@ -4,8 +4,8 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
-#include "sharing/core/SHK.h"
 #include "sharing/core/SHKLocalizedText.h"
+#include "sharing/ui/SHK.h"
 
 std::string SHKPrint::sharerTitle()
 {

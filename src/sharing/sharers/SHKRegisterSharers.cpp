@@ -1,6 +1,5 @@
 #include "sharing/sharers/SHKRegisterSharers.h"
 
-#include "sharing/core/SHKSharerClass.h"
 #include "sharing/sharers/SHKCopy.h"
 #include "sharing/sharers/SHKLogout.h"
 #include "sharing/sharers/SHKMail.h"
@@ -8,6 +7,7 @@
 #include "sharing/sharers/SHKPrint.h"
 #include "sharing/sharers/SHKSafari.h"
 #include "sharing/sharers/SHKTextMessage.h"
+#include "sharing/ui/SHKSharerClass.h"
 
 void SHKRegisterSharers()
 {

@@ -1,8 +1,8 @@
 #include "sharing/sharers/SHKTextMessage.h"
 
-#include "sharing/core/SHK.h"
-#include "sharing/core/SHKMessageComposeViewController.h"
 #include "sharing/sharers/SHKURLText.h"
+#include "sharing/ui/SHK.h"
+#include "sharing/ui/SHKMessageComposeViewController.h"
 
 bool SHKTextMessage::canShare()
 {

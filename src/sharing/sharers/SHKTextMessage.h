@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/messaging/MessageComposeDelegate.h"
-#include "sharing/core/SHKSharer.h"
+#include "sharing/ui/SHKSharer.h"
 
 #include <string>
 #include <string_view>

@@ -1,9 +1,9 @@
 #include "sharing/ui/SHKActionSheet.h"
 
-#include "sharing/core/SHK.h"
 #include "sharing/core/SHKConfiguration.h"
 #include "sharing/core/SHKLocalizedText.h"
 #include "sharing/core/SHKSharerMetaclass.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKCustomActionSheet.h"
 #include "sharing/ui/SHKCustomShareMenu.h"
 #include "sharing/ui/SHKShareWithSharer.h"
@@ -12,7 +12,7 @@ namespace {
 
 bool showsMoreButton()
 {
-    return SHKConfiguration::sharedInstance()->configurator().showActionSheetMoreButton();
+    return SHKConfiguration::current().showActionSheetMoreButton();
 }
 
 }

@@ -5,21 +5,12 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "sharing/core/SHK.h"
 #include "sharing/core/SHKConfiguration.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKCustomFormFieldCell.h"
 #include "sharing/ui/SHKFormOptionController.h"
 
 #include <algorithm>
-
-namespace {
-
-const DefaultSHKConfigurator& configuration()
-{
-    return SHKConfiguration::sharedInstance()->configurator();
-}
-
-}
 
 std::shared_ptr<SHKFormController> SHKFormController::create(ui::TableViewStyle style, std::string title, std::string rightButtonTitle)
 {
@@ -45,7 +36,7 @@ void SHKFormController::setUpWithTitle(std::string title, std::string rightButto
 
 bool SHKFormController::usesPlaceholders()
 {
-    return configuration().usePlaceholders().has_value();
+    return SHKConfiguration::current().usePlaceholders().has_value();
 }
 
 void SHKFormController::viewDidLoad()
@@ -53,7 +44,7 @@ void SHKFormController::viewDidLoad()
     TableViewController::viewDidLoad();
     auto table = tableView();
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
-    if (auto color = configuration().formBackgroundColor())
+    if (auto color = SHKConfiguration::current().formBackgroundColor())
         table->setBackgroundColor(*color);
 }
 
@@ -149,7 +140,7 @@ std::shared_ptr<ui::TableViewCell> SHKFormController::cellForRowAtIndexPath(ui::
     if (!cell) {
         cell = std::make_shared<SHKCustomFormFieldCell>(std::string(identifier));
         cell->setForm(sharedAs<SHKFormController>());
-        if (auto color = configuration().formFontColor())
+        if (auto color = SHKConfiguration::current().formFontColor())
             cell->textLabel()->setTextColor(*color);
     } else {
         cellWillLeave(*cell);

@@ -7,9 +7,9 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
-#include "sharing/core/SHK.h"
 #include "sharing/core/SHKLocalizedText.h"
-#include "sharing/core/SHKSharer.h"
+#include "sharing/ui/SHK.h"
+#include "sharing/ui/SHKSharer.h"
 
 #include <algorithm>
 #include <limits>

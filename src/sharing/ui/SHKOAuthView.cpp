@@ -6,7 +6,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/WebPage.h"
-#include "sharing/core/SHK.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKOAuthViewDelegate.h"
 
 #include <algorithm>

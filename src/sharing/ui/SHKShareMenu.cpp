@@ -1,53 +1,21 @@
 #include "sharing/ui/SHKShareMenu.h"
 
-#include "platform/foundation/Array.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/Unicode.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Switch.h"
-#include "sharing/core/SHK.h"
 #include "sharing/core/SHKConfiguration.h"
+#include "sharing/core/SHKFavorites.h"
 #include "sharing/core/SHKLocalizedText.h"
 #include "sharing/core/SHKSharerMetaclass.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKCustomShareMenu.h"
 #include "sharing/ui/SHKCustomShareMenuCell.h"
 #include "sharing/ui/SHKShareWithSharer.h"
 
 #include <algorithm>
-
-namespace {
-
-const DefaultSHKConfigurator& configuration()
-{
-    return SHKConfiguration::sharedInstance()->configurator();
-}
-
-std::vector<std::string> storedExclusions()
-{
-    std::vector<std::string> ids;
-    if (auto stored = fnd::UserDefaults::standardUserDefaults()->arrayForKey(SHK::excludedSharersKey)) {
-        for (auto& object : *stored) {
-            if (auto id = fnd::as<fnd::String>(object))
-                ids.push_back(id->utf8());
-        }
-    }
-    return ids;
-}
-
-void storeExclusions(const std::vector<std::string>& ids)
-{
-    std::vector<fnd::Id> objects;
-    for (auto& id : ids)
-        objects.push_back(fnd::String::create(id));
-    auto defaults = fnd::UserDefaults::standardUserDefaults();
-    defaults->setObjectForKey(fnd::Array::create(std::move(objects)), SHK::excludedSharersKey);
-    defaults->synchronize();
-}
-
-}
 
 std::shared_ptr<SHKShareMenu> SHKShareMenu::create(ui::TableViewStyle style)
 {
@@ -92,7 +60,7 @@ SHKShareMenu::Section SHKShareMenu::section(std::string_view key) const
         if (sharerClass && sharerClass->canShare() && sharerClass->canShareType(type))
             rows.push_back({ sharerId, sharerClass->sharerTitle() });
     }
-    if (!rows.empty() && configuration().shareMenuAlphabeticalOrder()) {
+    if (!rows.empty() && SHKConfiguration::current().shareMenuAlphabeticalOrder()) {
         std::stable_sort(rows.begin(), rows.end(), [](const Row& first, const Row& second) {
             return fnd::unicode::lowercased(first.name) < fnd::unicode::lowercased(second.name);
         });
@@ -110,7 +78,7 @@ void SHKShareMenu::rebuildTableDataAnimated(bool animated)
     auto table = tableView();
     table->setAllowsSelectionDuringEditing(true);
     m_tableData = { section("actions"), section("services") };
-    m_exclusions = storedExclusions();
+    m_exclusions = SHKFavorites::excludedSharerIds();
 
     bool editing = table->isEditing();
     if (editing && !animated) {
@@ -172,7 +140,7 @@ void SHKShareMenu::edit()
 
 void SHKShareMenu::save()
 {
-    storeExclusions(m_exclusions);
+    SHKFavorites::setExcludedSharerIds(m_exclusions);
     setEditing(false, true);
     rebuildTableDataAnimated(true);
     setEditButton(false, true);
@@ -183,7 +151,7 @@ void SHKShareMenu::viewDidLoad()
     TableViewController::viewDidLoad();
     auto table = tableView();
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
-    if (auto color = configuration().formBackgroundColor())
+    if (auto color = SHKConfiguration::current().formBackgroundColor())
         table->setBackgroundColor(*color);
 }
 

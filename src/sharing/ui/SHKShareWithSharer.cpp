@@ -1,8 +1,8 @@
 #include "sharing/ui/SHKShareWithSharer.h"
 
 #include "platform/runtime/ClassRegistry.h"
-#include "sharing/core/SHKSharer.h"
 #include "sharing/ui/SHKShareItemDelegate.h"
+#include "sharing/ui/SHKSharer.h"
 
 std::shared_ptr<SHKSharer> SHKShareWithSharer(std::string_view sharerId, const fnd::Ref<SHKItem>& item, const std::shared_ptr<SHKShareItemDelegate>& gate)
 {

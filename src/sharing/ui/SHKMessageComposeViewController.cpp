@@ -1,6 +1,6 @@
-#include "sharing/core/SHKMessageComposeViewController.h"
+#include "sharing/ui/SHKMessageComposeViewController.h"
 
-#include "sharing/core/SHK.h"
+#include "sharing/ui/SHK.h"
 
 std::shared_ptr<SHKMessageComposeViewController> SHKMessageComposeViewController::create()
 {

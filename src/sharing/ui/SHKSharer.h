@@ -3,8 +3,8 @@
 #include "platform/foundation/Error.h"
 #include "platform/ui/NavigationController.h"
 #include "sharing/core/SHKItem.h"
-#include "sharing/core/SHKSharerClass.h"
 #include "sharing/ui/SHKFormFieldSettings.h"
+#include "sharing/ui/SHKSharerClass.h"
 
 #include <atomic>
 #include <cstdint>
@@ -218,4 +218,4 @@ private:
     std::shared_ptr<SHKSharer> m_self;
 };
 
-#include "sharing/core/SHKSharerClassFor.h"
+#include "sharing/ui/SHKSharerClassFor.h"

@@ -1,7 +1,6 @@
-#include "sharing/core/SHKOAuthSharer.h"
+#include "sharing/ui/SHKOAuthSharer.h"
 
 #include "platform/foundation/Format.h"
-#include "sharing/core/SHK.h"
 #include "sharing/core/SHKDeleteCookiesForURL.h"
 #include "sharing/core/SHKLocalizedText.h"
 #include "sharing/oauth/OAAsynchronousDataFetcher.h"
@@ -10,6 +9,7 @@
 #include "sharing/oauth/OAServiceTicket.h"
 #include "sharing/oauth/OAToken.h"
 #include "sharing/oauth/OAURLEncodingAdditions.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKActivityIndicator.h"
 #include "sharing/ui/SHKOAuthView.h"
 

@@ -1,11 +1,12 @@
-#include "sharing/core/SHKOfflineSharer.h"
+#include "sharing/ui/SHKOfflineSharer.h"
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
-#include "sharing/core/SHK.h"
-#include "sharing/core/SHKSharer.h"
-#include "sharing/core/SHKSharerClass.h"
+#include "sharing/core/SHKOfflineQueue.h"
+#include "sharing/ui/SHK.h"
+#include "sharing/ui/SHKSharer.h"
+#include "sharing/ui/SHKSharerClass.h"
 
 #include <chrono>
 
@@ -21,15 +22,15 @@ bool carriesDataFile(const SHKItem& item)
 
 }
 
-void SHK::flushOfflineQueue()
+void SHKOfflineSharer::replayQueue()
 {
-    if (!connected())
+    if (!SHK::connected())
         return;
-    auto list = getOfflineQueueList();
+    auto list = SHKOfflineQueue::list();
     if (!list)
         return;
 
-    auto& queue = offlineQueue();
+    auto& queue = SHKOfflineQueue::operationQueue();
     for (auto& entry : *list) {
         auto dictionary = fnd::as<fnd::Dictionary>(entry);
         if (!dictionary)
@@ -38,16 +39,16 @@ void SHK::flushOfflineQueue()
         auto sharerId = dictionary->stringForKey("sharer");
         auto uid = dictionary->stringForKey("uid");
         // A tampered list must not reach files outside the queue folder.
-        if (uid && !isOfflineQueueFileName(*uid))
+        if (uid && !SHKOfflineQueue::isFileName(*uid))
             continue;
         if (!item || !sharerId) {
             if (uid)
-                fnd::FileManager::removeFile(offlineQueuePath() / *uid);
+                fnd::FileManager::removeFile(SHKOfflineQueue::path() / *uid);
             continue;
         }
         queue.addOperation(SHKOfflineSharer::createWithItemForSharerUid(std::move(item), std::move(*sharerId), std::move(uid)));
     }
-    fnd::FileManager::removeItem(offlineQueueListPath());
+    fnd::FileManager::removeItem(SHKOfflineQueue::listPath());
 }
 
 std::shared_ptr<SHKOfflineSharer> SHKOfflineSharer::createWithItemForSharerUid(fnd::Ref<SHKItem> item, std::string sharerId, std::optional<std::string> uid)
@@ -119,10 +120,10 @@ bool SHKOfflineSharer::restoreItemData()
 {
     if (!carriesDataFile(*m_item))
         return true;
-    if (!m_uid || !SHK::isOfflineQueueFileName(*m_uid))
+    if (!m_uid || !SHKOfflineQueue::isFileName(*m_uid))
         return false;
 
-    auto data = fnd::FileManager::contentsOfFile(SHK::offlineQueuePath() / *m_uid);
+    auto data = fnd::FileManager::contentsOfFile(SHKOfflineQueue::path() / *m_uid);
     if (!data)
         return false;
     if (m_item->shareType() == SHKShareTypeImage) {
@@ -139,8 +140,8 @@ bool SHKOfflineSharer::restoreItemData()
 
 void SHKOfflineSharer::deleteDataFile()
 {
-    if (m_uid && SHK::isOfflineQueueFileName(*m_uid))
-        fnd::FileManager::removeFile(SHK::offlineQueuePath() / *m_uid);
+    if (m_uid && SHKOfflineQueue::isFileName(*m_uid))
+        fnd::FileManager::removeFile(SHKOfflineQueue::path() / *m_uid);
 }
 
 void SHKOfflineSharer::finish()

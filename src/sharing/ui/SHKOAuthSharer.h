@@ -2,8 +2,8 @@
 
 #include "platform/foundation/Dictionary.h"
 #include "platform/foundation/URL.h"
-#include "sharing/core/SHKSharer.h"
 #include "sharing/ui/SHKOAuthViewDelegate.h"
+#include "sharing/ui/SHKSharer.h"
 
 #include <memory>
 #include <string>

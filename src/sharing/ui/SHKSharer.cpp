@@ -1,4 +1,4 @@
-#include "sharing/core/SHKSharer.h"
+#include "sharing/ui/SHKSharer.h"
 
 #include "platform/foundation/Assertion.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -7,26 +7,21 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
-#include "sharing/core/SHK.h"
 #include "sharing/core/SHKConfiguration.h"
 #include "sharing/core/SHKLocalizedText.h"
 #include "sharing/core/SHKRequest.h"
-#include "sharing/core/SHKSharerDelegate.h"
+#include "sharing/ui/SHK.h"
 #include "sharing/ui/SHKCustomFormController.h"
 #include "sharing/ui/SHKFormOptionController.h"
+#include "sharing/ui/SHKSharerDelegate.h"
 
 namespace {
 
 constexpr const char* sourceFile = "Classes/Sharing/Classes/Sharing/Core/Base Sharer Classes/SHKSharer";
 
-const DefaultSHKConfigurator& configuration()
-{
-    return SHKConfiguration::sharedInstance()->configurator();
-}
-
 bool autoShareAllowed()
 {
-    return configuration().allowAutoShare();
+    return SHKConfiguration::current().allowAutoShare();
 }
 
 // A request a sharer waits on, and how to stop it.
@@ -379,7 +374,7 @@ bool SHKSharer::tryToSend()
         return started;
     }
     stopKeepingAlive();
-    if (configuration().allowOffline() && myClass.canShareOffline())
+    if (SHKConfiguration::current().allowOffline() && myClass.canShareOffline())
         return SHK::addToOfflineQueueForSharer(*m_item, myClass.sharerId());
     if (quiet())
         return false;

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/OperationQueue.h"
 #include "sharing/core/SHKItem.h"
-#include "sharing/core/SHKSharerDelegate.h"
+#include "sharing/ui/SHKSharerDelegate.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -14,14 +14,17 @@
 
 class SHKSharer;
 
-// The replay of one share stored in the offline queue (SHK::flushOfflineQueue() makes one per
-// entry). On its queue's thread it has its sharer run the share on the main thread, quietly, and
-// waits until the sharer reports the end. A share whose sharer is unknown, no longer logged in or
+// The replay of one share stored in the offline queue (replayQueue() makes one per entry). On its
+// queue's thread it has its sharer run the share on the main thread, quietly, and waits until the
+// sharer reports the end. A share whose sharer is unknown, no longer logged in or
 // not sent ends at once; a replay that finds the network gone again leaves the share queued anew.
 // The entry's data file (the image or file) is read back into the item and deleted; a dropped
 // entry's file is deleted too.
 class SHKOfflineSharer final : public fnd::Operation, public SHKSharerDelegate {
 public:
+    // Online, replays every stored share quietly on the queue's operation queue and deletes the
+    // list at once; offline, leaves everything stored.
+    static void replayQueue();
     static std::shared_ptr<SHKOfflineSharer> createWithItemForSharerUid(fnd::Ref<SHKItem>, std::string sharerId, std::optional<std::string> uid);
 
     SHKOfflineSharer(fnd::Ref<SHKItem>, std::string sharerId, std::optional<std::string> uid);

@@ -1,9 +1,9 @@
-#include "sharing/core/SHKSharerDelegate.h"
+#include "sharing/ui/SHKSharerDelegate.h"
 
 #include "platform/ui/AlertView.h"
 #include "sharing/core/SHKLocalizedText.h"
-#include "sharing/core/SHKSharer.h"
 #include "sharing/ui/SHKActivityIndicator.h"
+#include "sharing/ui/SHKSharer.h"
 
 SHKSharerDelegate::~SHKSharerDelegate() = default;
 

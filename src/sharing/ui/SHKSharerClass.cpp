@@ -1,8 +1,8 @@
-#include "sharing/core/SHKSharerClass.h"
+#include "sharing/ui/SHKSharerClass.h"
 
 #include "platform/runtime/ClassRegistry.h"
-#include "sharing/core/SHK.h"
-#include "sharing/core/SHKSharer.h"
+#include "sharing/ui/SHK.h"
+#include "sharing/ui/SHKSharer.h"
 
 SHKSharerClass::SHKSharerClass(std::string className)
     : m_className(std::move(className))

@@ -1,4 +1,4 @@
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 
 #include "platform/foundation/URL.h"
 

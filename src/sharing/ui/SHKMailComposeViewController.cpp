@@ -1,6 +1,6 @@
-#include "sharing/core/SHKMailComposeViewController.h"
+#include "sharing/ui/SHKMailComposeViewController.h"
 
-#include "sharing/core/SHK.h"
+#include "sharing/ui/SHK.h"
 
 std::shared_ptr<SHKMailComposeViewController> SHKMailComposeViewController::create()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sharing/core/SHKSharer.h"
-#include "sharing/core/SHKSharerClass.h"
+#include "sharing/ui/SHKSharer.h"
+#include "sharing/ui/SHKSharerClass.h"
 
 #include <type_traits>
 
