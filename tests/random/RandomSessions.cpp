@@ -18,7 +18,7 @@
 #include "CommandGenerator.h"
 #include "DamagedFiles.h"
 
-#include "services/ServiceEndpoints.h"
+#include "services/common/ServiceEndpoints.h"
 
 #include <atomic>
 #include <csignal>
