@@ -257,4 +257,25 @@ TEST_F(LeakSession, AShareStartedBeforeTheMailScreenOpensLeavesNoSharerBehind)
     expectNoLeak(session);
 }
 
+TEST_F(LeakSession, AShareStartedOverAnotherSharesComposerEndsThatShareAndLeavesNoSharerBehind)
+{
+    // The second share starts while the first one's composer is coming up; its menu then takes the
+    // composer's place, and the composer never reports. Each composer in turn, mail and text message.
+    for (auto first : { "Email", "SMS" }) {
+        auto session = run(std::string("press \"action\"\n"
+                                       "press \"More...\"\n"
+                                       "press \"")
+            + first + "\"\n"
+                      "send wifiAction:\n"
+                      "wait 1\n"
+                      "press \"More...\"\n"
+                      "wait 1\n"
+                      "tree\n"
+                      "quit\n");
+        EXPECT_EQ(session.lines.front(), "action sheet \"Share\" [Facebook] [Twitter] [SMS] [More...] [Cancel]") << output(session);
+        EXPECT_TRUE(session.containsLine("controller=SHKCustomShareMenu")) << output(session);
+        expectNoLeak(session);
+    }
+}
+
 }

@@ -699,9 +699,14 @@ TEST_F(SHKSharerTest, WhenTheSessionEndsASharerWaitingForItsRequestIsLetGo)
 
 TEST_F(SHKSharerTest, AScreenReplacedBeforeItCameUpEndsItsShareCancelled)
 {
-    // A sharing screen is up; the next one waits for it to go.
-    auto covering = makeSharer();
-    covering->authorizationFormShow();
+    // A sharing screen is up; the next one, another share's, waits for it to go. The screen taken
+    // down never answers, so its share ends at once, cancelled.
+    std::weak_ptr<SHKSharer> covering;
+    {
+        auto sharer = makeSharer();
+        sharer->authorizationFormShow();
+        covering = sharer;
+    }
     ASSERT_TRUE(shownForm());
     std::weak_ptr<SHKSharer> replaced;
     {
@@ -710,18 +715,18 @@ TEST_F(SHKSharerTest, AScreenReplacedBeforeItCameUpEndsItsShareCancelled)
         replaced = sharer;
     }
     EXPECT_EQ(SHK::currentHelper().pendingView(), replaced.lock());
+    EXPECT_EQ(m_delegate->events, (std::vector<std::string> { "cancelled" }));
     auto next = makeSharer();
     next->authorizationFormShow();
     settle();
     EXPECT_TRUE(replaced.expired());
-    EXPECT_EQ(m_delegate->events, (std::vector<std::string> { "cancelled" }));
-    EXPECT_TRUE(covering->isKeptAlive());
-    // The screen that took its place comes up, and its share goes on.
+    EXPECT_TRUE(covering.expired());
+    EXPECT_EQ(m_delegate->events, (std::vector<std::string> { "cancelled", "cancelled" }));
+    // The screen that took their place comes up, and its share goes on.
     ASSERT_TRUE(shownForm());
     EXPECT_EQ(SHK::currentHelper().currentView(), next);
     EXPECT_TRUE(next->isKeptAlive());
     press("Cancel");
-    covering->sendDidCancel();
     settle();
 }
 

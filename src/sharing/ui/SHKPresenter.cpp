@@ -81,6 +81,7 @@ void SHKPresenter::showViewController(std::shared_ptr<ui::ViewController> contro
         // Through the same rule as hiding, so that the dismissal is the one viewWasDismissed() ends.
         auto waiting = std::exchange(m_pendingView, controller);
         discardUnshownView(std::move(waiting), controller);
+        endShareOfReplacedView(m_currentView, controller);
         hideCurrentViewControllerAnimated(true);
         return;
     }
@@ -99,6 +100,9 @@ std::shared_ptr<SHKSharer> SHKPresenter::sharerWaitingOn(std::shared_ptr<ui::Vie
         return std::dynamic_pointer_cast<SHKSharer>(message->messageComposeDelegate());
     if (auto login = std::dynamic_pointer_cast<SHKOAuthView>(view))
         return std::dynamic_pointer_cast<SHKSharer>(login->delegate());
+    // A screen that is no navigation controller is shown inside one made for it.
+    if (auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(view); navigation && !navigation->viewControllers().empty())
+        return sharerWaitingOn(navigation->viewControllers().front());
     return nullptr;
 }
 
@@ -110,6 +114,16 @@ void SHKPresenter::discardUnshownView(std::shared_ptr<ui::ViewController> view, 
     // wait for ever. The share ends here, cancelled, unless the next screen is the same share's.
     auto sharer = sharerWaitingOn(std::move(view));
     if (sharer && sharer != sharerWaitingOn(replacement))
+        sharer->sendDidCancel();
+}
+
+void SHKPresenter::endShareOfReplacedView(const std::shared_ptr<ui::ViewController>& view, const std::shared_ptr<ui::ViewController>& replacement)
+{
+    // A screen taken down for another share's (a composer, a web login) never reports its outcome,
+    // so a sharer still waiting on it would wait for ever: its share ends here, cancelled. One that
+    // has already ended (its screen is on its way out) no longer waits.
+    auto sharer = sharerWaitingOn(view);
+    if (sharer && sharer->isKeptAlive() && sharer != sharerWaitingOn(replacement))
         sharer->sendDidCancel();
 }
 

@@ -15,7 +15,8 @@ class SHKSharer;
 // navigation controller unless it is one. While one is shown, a second one waits: the first is
 // dismissed, and once it has gone (a screen reports its disappearance with viewWasDismissed()) the
 // waiting one is shown 0.02 seconds later. A screen still waiting when another takes its place is
-// never shown: the share it belongs to ends, cancelled.
+// never shown, and a shown one taken down for another share's never reports: the share either
+// belongs to ends, cancelled.
 class SHKPresenter {
 public:
     // Posted (no sender) on the default notification centre when a dismissal made through the
@@ -62,6 +63,7 @@ private:
     // login's delegate.
     static std::shared_ptr<SHKSharer> sharerWaitingOn(std::shared_ptr<ui::ViewController>);
     static void discardUnshownView(std::shared_ptr<ui::ViewController>, const std::shared_ptr<ui::ViewController>& replacement);
+    static void endShareOfReplacedView(const std::shared_ptr<ui::ViewController>&, const std::shared_ptr<ui::ViewController>& replacement);
 
     std::shared_ptr<ui::ViewController> m_currentView;
     std::shared_ptr<ui::ViewController> m_pendingView;
